@@ -2,19 +2,12 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/ChannelMessage.h"
 #include "audio/SampleBank.h"
 #include "audio/SongData.h"
 #include "audio/TickSource.h"
 
 namespace vantrel {
-
-// One message of the score as the strips receive it.
-struct ChannelMessage {
-    int channel = 0;
-    int status = 0;  // 0x90 note, 0x80 note off, 0xB0 controller, 0xE0 pitch bend
-    int data1 = 0;
-    int data2 = 0;
-};
 
 struct SynthesizerState;
 

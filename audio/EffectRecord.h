@@ -1,0 +1,40 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace vantrel {
+
+struct SynthContext;
+
+constexpr int EffectParameterCount = 4096;
+
+// An effect type's working state, created zeroed with its record.
+class Effect {
+public:
+    virtual ~Effect() = default;
+    // One block of 128 interleaved stereo frames from `from` into `to` (never the same
+    // buffer), reading the parameter bytes `p` at every use.
+    virtual void process(SynthContext& context, const uint8_t* p, const double* from, double* to) = 0;
+};
+
+// One effect of a strip's chain. Controller lanes write into `parameters`.
+struct EffectRecord {
+    uint8_t type = 0;  // 0..7; any other value passes the block through
+    uint8_t parameters[EffectParameterCount] = {};
+    std::unique_ptr<Effect> state;
+};
+
+struct EffectTypeInfo {
+    const char* name;
+    int parameterCount;  // p0 .. p(count - 1) are read
+    std::unique_ptr<Effect> (*create)();
+};
+
+// Types 0..7 by number.
+extern const EffectTypeInfo EffectTypes[8];
+
+// Allocates the record's state for its type (nothing for the pass-through types).
+void createEffect(EffectRecord& effect);
+void processEffect(SynthContext& context, EffectRecord& effect, const double* from, double* to);
+
+}  // namespace vantrel

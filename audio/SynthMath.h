@@ -1,0 +1,35 @@
+#pragma once
+#include <cmath>
+#include <cstdint>
+
+namespace vantrel {
+
+// Shared constants and rounding helpers of the synthesizer. All synthesis runs in double
+// precision; where a value is stored as a single-precision number it is rounded here.
+
+constexpr double SampleRate = 44100.0;
+constexpr int BlockFrames = 128;  // one sequencer tick, one mixing block (2.9 ms)
+constexpr int BlockValues = 2 * BlockFrames;  // interleaved left/right doubles of a block
+
+constexpr double Pi = 3.1415927410125732;      // π as a single-precision value
+constexpr double TwoPi = 6.2831854820251465;   // its double
+constexpr double Epsilon = 2.3283064365386963e-10;  // 2^-32, keeps recursive filters out of denormals
+
+// Rounds to the nearest single-precision value.
+inline double roundToFloat(double x) { return static_cast<double>(static_cast<float>(x)); }
+
+// Rounds to the nearest integer (ties to even) and keeps the low 8 bits, as a parameter
+// byte written by a modulator or a controller lane. Values that are not finite give 0 so
+// that a runaway filter can never turn into an out-of-range conversion.
+inline uint8_t wrapToByte(double x) {
+    const double r = std::nearbyint(x);  // the default rounding mode: nearest, ties to even
+    if (!std::isfinite(r)) return 0;
+    return static_cast<uint8_t>(static_cast<int64_t>(std::fmod(r, 256.0)) & 0xFF);
+}
+
+struct Stereo {
+    double l = 0.0;
+    double r = 0.0;
+};
+
+}  // namespace vantrel

@@ -1,0 +1,55 @@
+#pragma once
+#include <cstdint>
+
+#include "graph/ActiveUniformList.h"
+#include "graph/GrowableArray.h"
+#include "graph/Node.h"
+
+namespace vantrel {
+
+class PlayClock;
+
+// The production's node graph and the values its evaluation shares. One graph drives
+// the production; tests and tools create as many as they like.
+class DemoGraph {
+public:
+    DemoGraph() = default;
+    ~DemoGraph();
+    DemoGraph(const DemoGraph&) = delete;
+    DemoGraph& operator=(const DemoGraph&) = delete;
+
+    static void* operator new(std::size_t bytes) noexcept { return heapAllocate(bytes); }
+    static void operator delete(void* block) { heapRelease(block); }
+
+    // Creates a node of `type` (0..25) bound to this graph and appends it; null when
+    // the type is unknown or the allocation fails (nothing is appended then).
+    Node* addNode(int32_t type);
+    int32_t nodeCount() const { return nodes.size(); }
+
+    // One frame: the nodes that keep themselves dirty in node order, then the output
+    // node, which pulls everything it depends on; then FrameCounter advances.
+    void renderFrame();
+    // Evaluates node `index`, executing it when an input changed or it is dirty. True
+    // only for a loop member that found a change during a loop's discovery pass.
+    bool evaluateNode(int32_t index);
+
+    GrowableArray<ActiveUniformList*> programUniforms;  // one per program index
+    GrowableArray<Node*> nodes;                         // in load order
+
+    int32_t FrameCounter = 0;      // frames rendered; the evaluation stamp
+    int32_t OutputNodeIndex = -1;  // evaluated every frame after the dirty nodes
+    int32_t loopNode = -1;         // controller of the node loop being evaluated
+    bool loopDiscovery = false;    // the discovery pass of a node loop is running
+    float EndTime = 0;             // beats; the main loop stops there
+
+    // Where the beat clocks read the song position; null reads position 0.
+    PlayClock* playClock = nullptr;
+    // Evaluation without a GL context (the project tool, CPU tests): every node that
+    // issues GPU work checks this flag first in its execute and then does nothing.
+    bool withoutGpu = false;
+};
+
+// The production's graph, created empty at start-up.
+DemoGraph* createGraph();
+
+}  // namespace vantrel

@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+
+#include "audio/SoundDevice.h"
+#include "shell/GlFunctionTable.h"
+
+namespace vantrel {
+
+// A running thread as the backend knows it.
+struct PlatformThread;
+
+// What one step of the message pump did.
+enum class PumpResult {
+    Empty,    // no message was waiting
+    Handled,  // one message was taken and handled
+    Quit,     // the quit message was taken: the main loop ends
+};
+
+// The services the shell and the music need from the operating system. Backends: win32
+// (Windows), sdl (Linux with a display), headless (EGL, tests and offline tools).
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // A window of width x height with a current OpenGL context (4.3 or newer, compatibility
+    // profile) whose framebuffer 0 is the window. False when no window could be made.
+    virtual bool openWindow(int32_t width, int32_t height) = 0;
+    // Shows the window once the OpenGL entry points are resolved.
+    virtual void showWindow() = 0;
+    virtual GlWindowSystem windowSystem() const = 0;
+    // Address of an OpenGL or window-system entry point of the current context, or null.
+    virtual GlProc procAddress(const char* name) = 0;
+    // Shows `text` with `caption` and returns once the viewer has closed it.
+    virtual void messageBox(const char* text, const char* caption) = 0;
+    // Takes at most one pending window message and handles it.
+    virtual PumpResult pumpOneMessage() = 0;
+    virtual void swapBuffers() = 0;
+
+    virtual void sleep(uint32_t milliseconds) = 0;
+    // Starts entry(argument) on a new thread; null when no thread could be made.
+    virtual PlatformThread* startThread(void (*entry)(void*), void* argument) = 0;
+    // Waits at most `timeoutMs` for the thread to end; false when the wait timed out.
+    virtual bool joinThread(PlatformThread* thread, uint32_t timeoutMs) = 0;
+    // Ends the process at once with exit code 0.
+    [[noreturn]] virtual void exitProcess() = 0;
+
+    virtual SoundDevice& soundDevice() = 0;
+};
+
+}  // namespace vantrel
