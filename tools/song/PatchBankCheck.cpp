@@ -24,12 +24,12 @@ std::string moduleName(const StripRecord& s, int m) {
     const int kind = s.modules[16 * m] & 0x0F;
     std::string text = "module " + std::to_string(m);
     if (!s.moduleLabels[m].empty()) text += " '" + s.moduleLabels[m] + "'";
-    return text + " (" + moduleKind(kind).name + ")";
+    return text + " (" + moduleKindName(kind) + ")";
 }
 
 std::string paramName(int kind, int index) {
-    const ParamInfo* p = moduleParam(moduleKind(kind), index);
-    return p ? std::string(p->name) : "p" + std::to_string(index);
+    const std::optional<ParamSyntax> p = moduleParam(kind, index);
+    return p ? p->name : "p" + std::to_string(index);
 }
 
 class Checker {
@@ -37,12 +37,6 @@ public:
     explicit Checker(const PatchBankRecords& r) : records_(r) {}
 
     std::vector<Diagnostic> run() {
-        if (records_.instruments.size() > static_cast<size_t>(MaxInstruments)) {
-            error(0, "a patch bank holds at most 255 instruments, not " + std::to_string(records_.instruments.size()));
-        }
-        if (records_.buses.size() > static_cast<size_t>(MaxBuses)) {
-            error(records_.buses[MaxBuses].line, "a patch bank holds at most 15 buses (its bus count has four bits)");
-        }
         for (const StripRecord& s : records_.instruments) strip(s);
         for (const StripRecord& s : records_.buses) strip(s);
         strip(records_.master);
@@ -89,7 +83,7 @@ private:
         for (size_t e = 0; e < s.effects.size(); ++e) {
             const EffectSlot& fx = s.effects[e];
             const int at = fx.line ? fx.line : line;
-            if (fx.type >= EffectTypeCount) {
+            if (fx.type >= SourceEffectTypes) {
                 warning(at, quoted(s) + ": effect " + std::to_string(e + 1) + " has type " + std::to_string(fx.type) +
                                 ", which passes the block through");
             } else if (fx.type == 4 && fx.params[4] >= FirstTableSelector && fx.params[4] <= LastTableSelector) {
@@ -111,8 +105,7 @@ private:
                                 std::to_string(max));
             }
         }
-        const ModuleKindInfo& info = moduleKind(kind);
-        if (info.pass == ModulePass::Modulation && bytes[1] <= 15) {
+        if (isModulator(kind) && bytes[1] <= 15) {
             // The byte a modulator rewrites: (p2 mod 15) + 1 of module p1.
             const int target = bytes[1];
             const int targetByte = bytes[2] % 15 + 1;

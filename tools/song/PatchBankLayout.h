@@ -60,10 +60,17 @@ struct StripRecord {
     std::array<std::vector<LaneTarget>, 16> lanes;
 };
 
+inline StripRecord masterRecord() {
+    StripRecord s;
+    s.role = StripRole::Master;
+    s.name = "master";
+    return s;
+}
+
 struct PatchBankRecords {
     std::vector<StripRecord> instruments;
     std::vector<StripRecord> buses;
-    StripRecord master{StripRole::Master, "master"};
+    StripRecord master = masterRecord();
     bool hasWavetables = false;
     std::array<std::array<int8_t, WavetableLength>, WavetableCount> wavetables{};
     std::array<bool, WavetableCount> wavetableDefined{};

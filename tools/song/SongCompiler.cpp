@@ -24,13 +24,26 @@ constexpr uint32_t TailFrames = 88200;  // 2 s of release after the last event
 // ---------------------------------------------------------------- beats
 
 // A beat position or length, kept exact so that every event rounds from its own time.
+// 128-bit parts: a few sums of fractions with nine-digit parts cannot overflow.
+using Wide = __int128;
+
 struct Rational {
-    int64_t num = 0;
-    int64_t den = 1;
+    Wide num = 0;
+    Wide den = 1;
 };
 
+Wide gcdOf(Wide a, Wide b) {
+    if (a < 0) a = -a;
+    while (b != 0) {
+        const Wide t = a % b;
+        a = b;
+        b = t;
+    }
+    return a;
+}
+
 Rational reduce(Rational r) {
-    const int64_t g = std::gcd(r.num, r.den);
+    const Wide g = gcdOf(r.num, r.den);
     if (g > 1) {
         r.num /= g;
         r.den /= g;
@@ -38,10 +51,12 @@ Rational reduce(Rational r) {
     return r;
 }
 
-Rational operator+(Rational a, Rational b) { return reduce({a.num * b.den + b.num * a.den, a.den * b.den}); }
+Rational operator+(Rational a, Rational b) {
+    const Wide g = gcdOf(a.den, b.den);
+    return reduce({a.num * (b.den / g) + b.num * (a.den / g), a.den / g * b.den});
+}
 Rational operator*(Rational a, int64_t k) { return reduce({a.num * k, a.den}); }
 bool operator<(Rational a, Rational b) { return a.num * b.den < b.num * a.den; }
-bool operator<=(Rational a, Rational b) { return !(b < a); }
 double toDouble(Rational r) { return static_cast<double>(r.num) / static_cast<double>(r.den); }
 
 std::string beatText(Rational r) {
@@ -92,7 +107,13 @@ bool parseBeat(std::string_view text, Rational& out) {
     return true;
 }
 
-uint32_t tickOf(Rational beat) { return beatTick(beat.num, beat.den); }
+// round(beats * 55125 / 312), halves up; beats past 2^24 ticks are held there.
+uint32_t tickOf(Rational beat) {
+    const Wide n = beat.num * TickBeatNumerator;
+    const Wide d = beat.den * TickBeatDenominator;
+    const Wide tick = (2 * n + d) / (2 * d);
+    return tick > Wide{LaneEndTick - 1} ? LaneEndTick - 1 : static_cast<uint32_t>(tick);
+}
 
 // ---------------------------------------------------------------- values
 
@@ -153,24 +174,6 @@ std::string joinNames(const char* const* names, int count) {
     return s;
 }
 
-std::string moduleKindNames() {
-    std::string s;
-    for (int k = 0; k < ModuleKindCount; ++k) s += (k ? ", " : "") + std::string(moduleKind(k).name);
-    return s;
-}
-
-std::string effectTypeNames() {
-    std::string s;
-    for (int t = 0; t < EffectTypeCount; ++t) s += (t ? ", " : "") + std::string(effectType(t).name);
-    return s;
-}
-
-std::string moduleParamNames(const ModuleKindInfo& k) {
-    std::string s;
-    for (int i = 0; i < k.paramCount; ++i) s += (i ? ", " : "") + std::string(k.params[i].name);
-    return s.empty() ? "none" : s;
-}
-
 // "m3" -> 3, "fx2" -> 2; -1 otherwise.
 int slotName(std::string_view name, std::string_view prefix) {
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) return -1;
@@ -192,7 +195,7 @@ struct Statement {
     std::vector<std::string> tokens;
 };
 
-// Splits the source into statements: '#' starts a comment, a trailing '\' joins the next
+// Splits the source into statements: a word starting with '#' starts a comment, a trailing '\' joins the next
 // line, blank lines are dropped. A statement keeps the number of its first line.
 std::vector<Statement> splitStatements(std::string_view source) {
     std::vector<Statement> out;
@@ -206,7 +209,13 @@ std::vector<Statement> splitStatements(std::string_view source) {
         std::string_view line = source.substr(pos, end - pos);
         pos = end + 1;
         ++lineNumber;
-        if (const size_t hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+        // A comment starts with '#' at the start of a word, so F#3 stays a note.
+        for (size_t h = 0; h < line.size(); ++h) {
+            if (line[h] == '#' && (h == 0 || std::isspace(static_cast<unsigned char>(line[h - 1])))) {
+                line = line.substr(0, h);
+                break;
+            }
+        }
         while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
         const bool joins = !line.empty() && line.back() == '\\';
         if (joins) line.remove_suffix(1);
@@ -578,8 +587,8 @@ private:
             error(s.line, "expected 'module [LABEL:] KIND name=value ...'");
             return;
         }
-        const ModuleKindInfo* kind = findModuleKind(s.tokens[k]);
-        if (!kind) {
+        const int kind = findModuleKind(s.tokens[k]);
+        if (kind < 0) {
             error(s.line, "unknown module kind '" + s.tokens[k] + "' (" + moduleKindNames() + ")");
             return;
         }
@@ -595,8 +604,9 @@ private:
         }
         b.record.moduleLines[index] = s.line;
         uint8_t* bytes = &b.record.modules[16 * index];
-        defaultModuleBytes(*kind, bytes);
+        defaultModuleBytes(kind, bytes);
         int inMode = 0, outMode = 0;
+        bool targeted = false;
         for (size_t i = k + 1; i < s.tokens.size(); ++i) {
             const std::string& t = s.tokens[i];
             const size_t eq = t.find('=');
@@ -616,28 +626,34 @@ private:
                 continue;
             }
             if (key == "target") {
-                if (kind->pass != ModulePass::Modulation) {
-                    error(s.line, std::string(kind->name) + " is not a modulator and has no target");
+                if (!isModulator(kind)) {
+                    error(s.line, std::string(moduleKindName(kind)) + " is not a modulator and has no target");
                 } else {
                     b.targets.push_back({index, value, s.line});
+                    targeted = true;
                 }
                 continue;
             }
-            const ParamInfo* param = findModuleParam(*kind, key);
+            const std::optional<ParamSyntax> param = findModuleParam(kind, key);
             if (!param) {
-                error(s.line, std::string(kind->name) + " has no parameter '" + key + "' (" + moduleParamNames(*kind) +
-                                  ", or p1..p15)");
+                error(s.line, std::string(moduleKindName(kind)) + " has no parameter '" + key + "' (" +
+                                  moduleParamNames(kind) + ", or p1..p15)");
                 continue;
             }
             std::string why;
             uint8_t v = 0;
             if (!parseValue(param->style, value, v, why)) {
-                error(s.line, std::string(kind->name) + " " + key + ": " + why);
+                error(s.line, std::string(moduleKindName(kind)) + " " + key + ": " + why);
                 continue;
             }
             bytes[param->index] = v;
+            targeted = targeted || param->style == ValueStyle::ModuleIndex;
         }
-        bytes[0] = static_cast<uint8_t>(kind->kind | (inMode << 4) | (outMode << 6));
+        // Without a target a modulator would rewrite byte 1 of module 0, whatever that is.
+        if (isModulator(kind) && !targeted) {
+            error(s.line, std::string(moduleKindName(kind)) + " needs target=MODULE.PARAMETER");
+        }
+        bytes[0] = static_cast<uint8_t>(kind | (inMode << 4) | (outMode << 6));
     }
 
     void effect(StripBuild& b, const Statement& s) {
@@ -647,8 +663,8 @@ private:
             error(s.line, "expected 'effect [LABEL:] TYPE name=value ...'");
             return;
         }
-        const EffectTypeInfo* type = findEffectType(s.tokens[k]);
-        if (!type) {
+        const int type = findEffectType(s.tokens[k]);
+        if (type < 0) {
             error(s.line, "unknown effect type '" + s.tokens[k] + "' (" + effectTypeNames() + ")");
             return;
         }
@@ -657,10 +673,10 @@ private:
             return;
         }
         EffectSlot slot;
-        slot.type = type->type;
+        slot.type = static_cast<uint8_t>(type);
         slot.line = s.line;
         slot.label = label;
-        defaultEffectParams(*type, slot.params.data());
+        defaultEffectParams(type, slot.params.data());
         for (size_t i = k + 1; i < s.tokens.size(); ++i) {
             const std::string& t = s.tokens[i];
             const size_t eq = t.find('=');
@@ -669,16 +685,16 @@ private:
                 continue;
             }
             const std::string key = t.substr(0, eq), value = t.substr(eq + 1);
-            const std::optional<EffectParamRef> ref = findEffectParam(*type, key);
+            const std::optional<EffectParamRef> ref = findEffectParam(type, key);
             if (!ref) {
-                error(s.line, std::string(type->name) + " has no parameter '" + key + "'" +
-                                  (key.size() > 1 && key[0] == 'p' ? " (raw parameters are p0..p4095)" : ""));
+                error(s.line, std::string(effectTypeName(type)) + " has no parameter '" + key + "' (" +
+                                  effectParamNames(type) + ", or p0..p4095)");
                 continue;
             }
             std::string why;
             uint8_t v = 0;
             if (!parseValue(ref->style, value, v, why)) {
-                error(s.line, std::string(type->name) + " " + key + ": " + why);
+                error(s.line, std::string(effectTypeName(type)) + " " + key + ": " + why);
                 continue;
             }
             for (int j = 0; j < ref->count; ++j) slot.params[ref->first + j * ref->stride] = v;
@@ -1023,12 +1039,12 @@ private:
                 return false;
             }
             const int kind = b.record.modules[16 * moduleIndex] & 0x0F;
-            const ModuleKindInfo& info = moduleKind(kind);
-            const ParamInfo* p = findModuleParam(info, param);
+            const std::optional<ParamSyntax> p = findModuleParam(kind, param);
             if (!p) {
                 const int raw = slotName(param, "p");
                 error(line, raw > 15 ? "target " + text + " is outside the module's parameters p1..p15"
-                                     : "target " + text + ": " + info.name + " has no parameter '" + param + "'");
+                                     : "target " + text + ": " + moduleKindName(kind) + " has no parameter '" +
+                                           param + "'");
                 return false;
             }
             out.module = 0;
@@ -1054,13 +1070,13 @@ private:
                             " effect(s), counted from fx1");
             return false;
         }
-        const EffectTypeInfo& type = effectType(b.record.effects[effect - 1].type);
+        const int type = b.record.effects[effect - 1].type;
         const std::optional<EffectParamRef> ref = findEffectParam(type, param);
         if (!ref) {
-            const int raw = slotName(param, "p");
-            error(line, raw >= 0 || (param.size() > 1 && param[0] == 'p' && std::isdigit(static_cast<unsigned char>(param[1])))
-                            ? "lane target " + text + " is outside the effect's parameters p0..p4095"
-                            : "lane target " + text + ": " + type.name + " has no parameter '" + param + "'");
+            const bool raw = param.size() > 1 && param[0] == 'p' && std::isdigit(static_cast<unsigned char>(param[1]));
+            error(line, raw ? "lane target " + text + " is outside the effect's parameters p0..p4095"
+                            : "lane target " + text + ": " + effectTypeName(type) + " has no parameter '" + param +
+                                  "'");
             return false;
         }
         out.module = effect;
@@ -1297,12 +1313,7 @@ private:
 
 }  // namespace
 
-uint32_t beatTick(int64_t numerator, int64_t denominator) {
-    // round(num / den * 55125 / 312), halves up.
-    const __int128 n = static_cast<__int128>(numerator) * TickBeatNumerator;
-    const __int128 d = static_cast<__int128>(denominator) * TickBeatDenominator;
-    return static_cast<uint32_t>((2 * n + d) / (2 * d));
-}
+uint32_t beatTick(int64_t numerator, int64_t denominator) { return tickOf({numerator, denominator}); }
 
 CompiledSong compileSong(std::string_view source, const CompileOptions& options) {
     return Compiler(options).run(source);

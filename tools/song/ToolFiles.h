@@ -1,6 +1,7 @@
 #pragma once
 // File reading and writing for the song tool: whole files, and outputs that appear under
 // their name only once complete.
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -1,5 +1,6 @@
 #pragma once
 // RIFF WAVE files of interleaved stereo at 44,100 frames per second.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
