@@ -245,12 +245,12 @@ TEST(SongCompiler, WrittenPatchBankReadsBackToTheSameBytes) {
 }
 
 TEST(SongCompiler, NotesEndingAndStartingInOneTickReleaseFirst) {
-    // Two C4 steps of a quarter beat from beat 4: the first ends in the tick the second
-    // starts (4.25 beats = 750.9 -> tick 751).
+    // Two C4 steps of a quarter beat from beat 4 (a grid at beat 1 of a pattern played at
+    // 3): the first ends in the tick the second starts.
     const CompiledSong song = compileSong(
         "instrument a\n channel 0\nend\n"
-        "pattern p 1\n steps 1/4 C4 xX\nend\n"
-        "track t\n channel 0\n play p at 4\nend\n");
+        "pattern p 2\n steps 1/4 C4 xX at 1\nend\n"
+        "track t\n channel 0\n play p at 3\nend\n");
     ASSERT_TRUE(song.ok()) << errorsOf(song);
     const CompiledTrack& t = song.tracks[0];
     // Beat 4 = tick 707 (706.73), 4.25 = 751 (750.90), 4.5 = 795 (795.07).

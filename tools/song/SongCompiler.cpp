@@ -846,11 +846,12 @@ private:
         }
     }
 
-    // steps STEP NOTE GRID...: x = note (velocity 127), X = accent (255), - = hold the
-    // previous note one more step, . = rest, | = nothing (a visual bar line).
+    // steps STEP NOTE GRID... [at BEAT]: x = note (velocity 127), X = accent (255), - = hold
+    // the previous note one more step, . = rest, | = nothing (a visual bar line). The grid
+    // starts at BEAT (default 0).
     void steps(EventList& events, const Statement& s) {
         if (s.tokens.size() < 4) {
-            error(s.line, "expected 'steps STEP NOTE GRID' (for example: steps 1/4 C2 x...x...)");
+            error(s.line, "expected 'steps STEP NOTE GRID [at BEAT]' (for example: steps 1/4 C2 x...x...)");
             return;
         }
         Rational step;
@@ -864,15 +865,24 @@ private:
             error(s.line, why);
             return;
         }
+        size_t gridEnd = s.tokens.size();
+        Rational at{0, 1};
+        if (gridEnd >= 6 && s.tokens[gridEnd - 2] == "at") {
+            if (!parseBeat(s.tokens[gridEnd - 1], at)) {
+                error(s.line, "cannot read beat '" + s.tokens[gridEnd - 1] + "'");
+                return;
+            }
+            gridEnd -= 2;
+        }
         std::string grid;
-        for (size_t i = 3; i < s.tokens.size(); ++i) grid += s.tokens[i];
+        for (size_t i = 3; i < gridEnd; ++i) grid += s.tokens[i];
         int index = 0;
         NoteItem* open = nullptr;
         for (char c : grid) {
             if (c == '|') continue;
             if (c == 'x' || c == 'X') {
                 NoteItem item;
-                item.start = step * index;
+                item.start = at + step * index;
                 item.duration = step;
                 item.note = note;
                 item.velocity = c == 'X' ? 255 : 127;
