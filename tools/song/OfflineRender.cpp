@@ -1,22 +1,22 @@
 #include "tools/song/OfflineRender.h"
 
+#include "audio/AudioOutput.h"
+
 namespace vantrel::song {
 
-namespace {
-constexpr uint32_t TickFrames = 128;
-constexpr uint32_t ChunkFrames = 4096;  // 32 ticks
-}  // namespace
-
 bool renderOffline(Synthesizer& synthesizer, uint32_t frames, std::vector<double>& samples) {
-    synthesizer.setUp();
-    if (!synthesizer.patchBankAccepted()) return false;
-    const uint32_t chunks = (frames + ChunkFrames - 1) / ChunkFrames;
-    samples.assign(static_cast<size_t>(chunks) * ChunkFrames * 2, 0.0);
-    for (uint32_t position = 0; position < chunks * ChunkFrames; position += TickFrames) {
-        synthesizer.advanceTracks();
-        synthesizer.mixBlock(samples.data() + static_cast<size_t>(position) * 2);
+    // The production's own path without device or thread: set-up and the first chunk,
+    // then one chunk per call with the audio thread's look-ahead of 2048 frames.
+    AudioOutput output(synthesizer);
+    output.prepareSong();
+    if (!synthesizer.patchBankAccepted() || output.songBuffer() == nullptr) return false;
+    while (static_cast<uint32_t>(output.renderPosition()) < frames) {
+        const int32_t before = output.renderPosition();
+        output.renderChunk(2048);
+        if (output.renderPosition() == before) break;  // the end of the song buffer's rendering
     }
-    samples.resize(static_cast<size_t>(frames) * 2);
+    const double* song = output.songBuffer();
+    samples.assign(song, song + static_cast<size_t>(frames) * 2);
     return true;
 }
 
