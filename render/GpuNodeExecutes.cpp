@@ -4,7 +4,6 @@
 #include "render/AttachmentTextureNode.h"
 #include "render/BlendPassNode.h"
 #include "render/BlurPyramidNode.h"
-#include "render/CaptionNode.h"
 #include "render/ClearNode.h"
 #include "render/ComputeDispatchNode.h"
 #include "render/FramebufferPassNode.h"
@@ -21,9 +20,6 @@ BlurPyramidNode::~BlurPyramidNode() = default;
 VolumeTextureNode::~VolumeTextureNode() = default;
 
 void BlurPyramidNode::execute() {
-    if (graph->withoutGpu) return;
-}
-void CaptionNode::execute() {
     if (graph->withoutGpu) return;
 }
 void ClearNode::execute() {
