@@ -15,7 +15,6 @@
 namespace vantrel {
 
 // No render target or texture is made yet, so there is nothing to release.
-RenderTargetOwner::~RenderTargetOwner() = default;
 BlurPyramidNode::~BlurPyramidNode() = default;
 VolumeTextureNode::~VolumeTextureNode() = default;
 

@@ -9,7 +9,7 @@ class RenderTarget;
 class RenderTargetOwner {
 public:
     RenderTargetOwner() = default;
-    virtual ~RenderTargetOwner();  // defined beside the node executes: deletes `target`
+    virtual ~RenderTargetOwner();  // deletes `target`
     RenderTargetOwner(const RenderTargetOwner&) = delete;
     RenderTargetOwner& operator=(const RenderTargetOwner&) = delete;
 

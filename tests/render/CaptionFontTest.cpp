@@ -17,7 +17,7 @@ constexpr test::Rgba Black{0, 0, 0, 1};
 std::vector<test::Rgba> drawList(test::CaptionPicture& picture, uint32_t list, float x0, float y0,
                                  float pixelsPerEm) {
     picture.clear(Black);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, picture.framebuffer());
     glViewport(0, 0, picture.width, picture.height);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();

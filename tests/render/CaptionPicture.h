@@ -1,6 +1,6 @@
 #pragma once
 // What the caption tests share: the font built once on the headless context, a small
-// float picture to draw into, and the extent of what was drawn.
+// render target to draw into, and the extent of what was drawn.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -8,8 +8,10 @@
 
 #include "graph/DemoGraph.h"
 #include "render/CaptionFont.h"
+#include "render/RenderTarget.h"
 #include "shell/Gl.h"
 #include "shell/GlFunctionTable.h"
+#include "tests/render/RenderTestSupport.h"
 #include "tests/support/HeadlessGl.h"
 
 namespace vantrel::test {
@@ -25,48 +27,27 @@ inline bool captionFontReady() {
     return built;
 }
 
-struct Rgba {
-    float r, g, b, a;
-};
-
-// A framebuffer with one RGBA32F colour texture, as the render targets make them.
+// A one-texture render target as the production draws captions into.
 struct CaptionPicture {
+    RenderTarget* target;
     int32_t width, height;
-    GLuint texture = 0, framebuffer = 0;
 
-    CaptionPicture(int32_t w, int32_t h) : width(w), height(h) {
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        gl.glGenFramebuffers(1, &framebuffer);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    }
-    ~CaptionPicture() {
-        gl.glDeleteFramebuffers(1, &framebuffer);
-        glDeleteTextures(1, &texture);
-    }
+    CaptionPicture(int32_t w, int32_t h) : target(new RenderTarget(w, h, 1, false)), width(w), height(h) {}
+    ~CaptionPicture() { delete target; }
+    GLuint framebuffer() const { return target->framebufferName(); }
 
     void clear(Rgba c) {
-        GLint previous = 0;
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        target->begin();
         glClearColor(c.r, c.g, c.b, c.a);
         glClear(GL_COLOR_BUFFER_BIT);
-        gl.glBindFramebuffer(GL_FRAMEBUFFER, previous);
+        target->end();
     }
-
     // Bottom row first.
     std::vector<Rgba> read() const {
-        std::vector<Rgba> pixels(size_t(width) * height);
-        GLint previous = 0;
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &previous);
-        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer);
-        glPixelStorei(GL_PACK_ALIGNMENT, 1);
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_FLOAT, pixels.data());
-        gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, previous);
+        const std::vector<float> texels = readTexture(target->texture(0));
+        std::vector<Rgba> pixels(texels.size() / 4);
+        for (size_t i = 0; i < pixels.size(); ++i)
+            pixels[i] = {texels[i * 4], texels[i * 4 + 1], texels[i * 4 + 2], texels[i * 4 + 3]};
         return pixels;
     }
 };
@@ -76,7 +57,8 @@ inline bool sameColour(Rgba a, Rgba b, float tolerance = 1e-4f) {
            std::abs(a.a - b.a) <= tolerance;
 }
 
-// Pixel extent of everything that differs from the background; empty when nothing does.
+// Pixel extent of everything that differs from the background in rows
+// [rowFrom, rowTo); empty when nothing does.
 struct PixelBox {
     int32_t left = 1 << 30, bottom = 1 << 30, right = -1, top = -1;  // inclusive
     bool empty() const { return right < left; }
