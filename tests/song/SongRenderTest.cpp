@@ -1,0 +1,41 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "audio/Synthesizer.h"
+#include "data/song/EmbeddedSong.h"
+#include "tools/song/OfflineRender.h"
+
+namespace vantrel::song {
+namespace {
+
+// The embedded song from its start to beat 12 (6.15 s): the pad and the bass enter at beat 4.
+constexpr uint32_t Frames = 139264;
+
+std::vector<double> renderEmbedded() {
+    Synthesizer synthesizer(embeddedSong(), nullptr);
+    std::vector<double> samples;
+    EXPECT_TRUE(renderOffline(synthesizer, Frames, samples)) << synthesizer.patchBankError();
+    return samples;
+}
+
+TEST(EmbeddedSong, RendersTheSameSamplesEveryTime) {
+    const std::vector<double> first = renderEmbedded();
+    const std::vector<double> second = renderEmbedded();
+    ASSERT_EQ(first.size(), Frames * 2u);
+    EXPECT_TRUE(first == second) << "two renders of one song differ";
+
+    double peak = 0;
+    for (double v : first) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 0.05) << "the song is audible";
+    EXPECT_LT(peak, 1.0) << "and does not clip";
+    // Before the first note at beat 4 (tick 707, frame 90,496) only the effects' 2^-32
+    // offsets against denormals: below -100 dBFS.
+    double early = 0;
+    for (size_t i = 0; i < 707 * 128 * 2; ++i) early = std::max(early, std::fabs(first[i]));
+    EXPECT_LT(early, 1e-5);
+}
+
+}  // namespace
+}  // namespace vantrel::song
