@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/song/DlsFixture.h"
 
@@ -62,5 +63,14 @@ int main(int argc, char** argv) {
           dlsFile({colh(3), list("ins ", {list("rgn ", {rgnh(0, 127), wlnk(0)})}),
                    list("ins ", {list("rgn ", {rgnh(0, 127), wlnk(1)})}), list("ins ", {list("rgn ", {rgnh(0, 127), wlnk(5)})}),
                    list("wave", {fmt(1, 44100, 0), pcm16({1, 2})}), list("wave", {fmt(1, 44100, 8), pcm16({1, 2})})}));
+    // Past the bank's capacity: 300 instruments of 300 regions' worth, 600 waves. They also
+    // raise the fuzzer's input length limit to their size.
+    std::vector<Bytes> instruments, regions, waves;
+    for (int i = 0; i < 300; ++i) instruments.push_back(list("ins ", {region(0, 127, static_cast<uint32_t>(i))}));
+    for (int i = 0; i < 300; ++i) regions.push_back(region(i % 128, i % 128, 0));
+    for (int i = 0; i < 600; ++i) waves.push_back(monoWave({static_cast<int16_t>(i), 1, 2}));
+    write(dir, "over-capacity.dls",
+          dlsFile({colh(300), listOf("lins", instruments), list("ins ", {listOf("lrgn", regions)}),
+                   listOf("wvpl", waves)}));
     return 0;
 }

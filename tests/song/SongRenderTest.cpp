@@ -6,6 +6,7 @@
 #include "audio/Synthesizer.h"
 #include "data/song/EmbeddedSong.h"
 #include "tools/song/OfflineRender.h"
+#include "tools/song/PatchBankLayout.h"
 
 namespace vantrel::song {
 namespace {
@@ -35,6 +36,30 @@ TEST(EmbeddedSong, RendersTheSameSamplesEveryTime) {
     double early = 0;
     for (size_t i = 0; i < 707 * 128 * 2; ++i) early = std::max(early, std::fabs(first[i]));
     EXPECT_LT(early, 1e-5);
+}
+
+// The demonstration song plays every module kind and effect the production's own song will
+// need, with the multiband compressor alone on the master.
+TEST(EmbeddedSong, UsesTheModulesAndEffectsTheProductionNeeds) {
+    const SongData& song = embeddedSong();
+    PatchBankRecords records;
+    std::string error;
+    ASSERT_TRUE(readPatchBank(std::vector<uint8_t>(song.patchBank, song.patchBank + song.patchBankSize), records, error))
+        << error;
+    bool kinds[16] = {}, effects[8] = {};
+    for (const StripRecord& s : records.instruments) {
+        for (int m = 0; m < 16; ++m) kinds[s.modules[16 * m] & 0x0F] = true;
+        for (const EffectSlot& e : s.effects) effects[e.type & 7] = true;
+    }
+    for (const StripRecord& s : records.buses) {
+        for (const EffectSlot& e : s.effects) effects[e.type & 7] = true;
+    }
+    // Oscillator, resonant filter, swept sine, clipper, envelope, saturator, state-variable filter.
+    for (int kind : {1, 2, 3, 4, 7, 8, 9}) EXPECT_TRUE(kinds[kind]) << "module kind " << kind;
+    // Delay, distortion, flanger, equalizer, multiband saturator.
+    for (int type : {0, 2, 4, 5, 7}) EXPECT_TRUE(effects[type]) << "effect type " << type;
+    ASSERT_EQ(records.master.effects.size(), 1u);
+    EXPECT_EQ(records.master.effects[0].type, 1) << "multiband compressor";
 }
 
 }  // namespace
