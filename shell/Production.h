@@ -20,6 +20,7 @@ public:
 
     // Offline tools drive the same stages and read these.
     ProductionSong& productionSong() { return song_; }
+    const ProductionSong& productionSong() const { return song_; }
     DemoGraph* graph() { return graph_; }
 
 private:
