@@ -41,8 +41,9 @@ public:
     virtual PlatformThread* startThread(void (*entry)(void*), void* argument) = 0;
     // Waits at most `timeoutMs` for the thread to end; false when the wait timed out.
     virtual bool joinThread(PlatformThread* thread, uint32_t timeoutMs) = 0;
-    // Ends the process at once with exit code 0.
-    [[noreturn]] virtual void exitProcess() = 0;
+    // Ends the process at once with exit code 0. (Test doubles return; callers return
+    // right after it.)
+    virtual void exitProcess() = 0;
 
     virtual SoundDevice& soundDevice() = 0;
 };

@@ -4,11 +4,11 @@
 #include <EGL/eglext.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <thread>
+
+#include "platform/common/StdThread.h"
 
 namespace vantrel {
 
@@ -21,12 +21,6 @@ struct HeadlessPlatform::Egl {
     int32_t height = 0;
 };
 
-struct PlatformThread {
-    std::thread thread;
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
-};
 
 HeadlessPlatform::HeadlessPlatform(bool soundAvailable) : egl_(new Egl), sound_(soundAvailable) {}
 
@@ -123,27 +117,11 @@ void HeadlessPlatform::sleep(uint32_t milliseconds) {
 }
 
 PlatformThread* HeadlessPlatform::startThread(void (*entry)(void*), void* argument) {
-    auto* t = new PlatformThread;
-    t->thread = std::thread([t, entry, argument] {
-        entry(argument);
-        std::lock_guard lock(t->mutex);
-        t->done = true;
-        t->ended.notify_all();
-    });
-    return t;
+    return startStdThread(entry, argument);
 }
 
-bool HeadlessPlatform::joinThread(PlatformThread* t, uint32_t timeoutMs) {
-    {
-        std::unique_lock lock(t->mutex);
-        if (!t->ended.wait_for(lock, std::chrono::milliseconds(timeoutMs), [t] { return t->done; })) {
-            // Still running: the record stays alive for it, as a thread handle would.
-            return false;
-        }
-    }
-    t->thread.join();
-    delete t;
-    return true;
+bool HeadlessPlatform::joinThread(PlatformThread* thread, uint32_t timeoutMs) {
+    return joinStdThread(thread, timeoutMs);
 }
 
 void HeadlessPlatform::exitProcess() {

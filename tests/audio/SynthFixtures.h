@@ -119,3 +119,23 @@ inline double sq255(int i) { return (i / 255.0) * (i / 255.0); }
 inline double gain(int i) { return std::pow(10.0, (i - 127) / 127.0); }
 
 }  // namespace vantrel::testing
+
+namespace vantrel::testing {
+
+// Frequency of a periodic signal from its rising zero crossings (linearly interpolated).
+inline double measureFrequency(const std::vector<double>& x, double rate = 44100.0) {
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = 1; i < x.size(); ++i) {
+        if (x[i - 1] < 0.0 && x[i] >= 0.0) {
+            const double t = (i - 1) + x[i - 1] / (x[i - 1] - x[i]);
+            if (first < 0.0) first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+    if (crossings < 2) return 0.0;
+    return (crossings - 1) * rate / (last - first);
+}
+
+}  // namespace vantrel::testing

@@ -1,18 +1,19 @@
-#include "platform/headless/VirtualSoundDevice.h"
+#include "platform/common/QueuedSoundDevice.h"
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 
 namespace vantrel {
 
-void VirtualSoundDevice::post(SoundNotice notice) {
+void QueuedSoundDevice::post(SoundNotice notice) {
     notices_.push_back(notice);
     changed_.notify_all();
 }
 
-bool VirtualSoundDevice::open() {
+bool QueuedSoundDevice::open() {
+    if (!openOutput()) return false;
     std::lock_guard lock(mutex_);
-    if (!available_) return false;
     open_ = true;
     paused_ = false;
     played_ = 0;
@@ -20,7 +21,7 @@ bool VirtualSoundDevice::open() {
     return true;
 }
 
-void VirtualSoundDevice::reset() {
+void QueuedSoundDevice::reset() {
     std::lock_guard lock(mutex_);
     if (!open_) return;
     for (size_t i = 0; i < queue_.size(); ++i) post(SoundNotice::Done);
@@ -29,46 +30,51 @@ void VirtualSoundDevice::reset() {
     played_ = 0;
 }
 
-void VirtualSoundDevice::prepare(SoundBuffer&) {}
+void QueuedSoundDevice::prepare(SoundBuffer&) {}
 
-void VirtualSoundDevice::write(SoundBuffer& buffer) {
+void QueuedSoundDevice::write(SoundBuffer& buffer) {
     std::lock_guard lock(mutex_);
     if (!open_) return;
     queue_.push_back(&buffer);
     changed_.notify_all();
 }
 
-void VirtualSoundDevice::pause() {
+void QueuedSoundDevice::pause() {
     std::lock_guard lock(mutex_);
     if (open_) paused_ = true;
 }
 
-void VirtualSoundDevice::restart() {
+void QueuedSoundDevice::restart() {
     std::lock_guard lock(mutex_);
     if (open_) paused_ = false;
 }
 
-void VirtualSoundDevice::close() {
+void QueuedSoundDevice::close() {
+    {
+        std::lock_guard lock(mutex_);
+        if (!open_) return;
+        open_ = false;
+    }
+    // Outside the lock: closing the output waits for its pull to return.
+    closeOutput();
     std::lock_guard lock(mutex_);
-    if (!open_) return;
-    open_ = false;
     queue_.clear();
     headOffset_ = 0;
     played_ = 0;
     post(SoundNotice::Close);
 }
 
-uint32_t VirtualSoundDevice::playedFrames() {
+uint32_t QueuedSoundDevice::playedFrames() {
     std::lock_guard lock(mutex_);
     return open_ ? played_ : 0;
 }
 
-bool VirtualSoundDevice::waitForNotice(uint32_t timeoutMs) {
+bool QueuedSoundDevice::waitForNotice(uint32_t timeoutMs) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return !notices_.empty(); });
 }
 
-bool VirtualSoundDevice::nextNotice(SoundNotice& notice) {
+bool QueuedSoundDevice::nextNotice(SoundNotice& notice) {
     std::lock_guard lock(mutex_);
     if (notices_.empty()) return false;
     notice = notices_.front();
@@ -76,14 +82,16 @@ bool VirtualSoundDevice::nextNotice(SoundNotice& notice) {
     return true;
 }
 
-uint32_t VirtualSoundDevice::advance(uint32_t frames) {
+uint32_t QueuedSoundDevice::play(float* out, uint32_t frames) {
     std::lock_guard lock(mutex_);
     if (!open_ || paused_) return 0;
     uint32_t done = 0;
     while (done < frames && !queue_.empty()) {
         SoundBuffer* head = queue_.front();
         uint32_t n = std::min(frames - done, SoundBuffer::Frames - headOffset_);
-        if (sink_) sink_(head->data + headOffset_ * 2, n);
+        const float* from = head->data + headOffset_ * 2;
+        if (out != nullptr) std::memcpy(out + done * 2, from, n * 2 * sizeof(float));
+        if (sink_) sink_(from, n);
         headOffset_ += n;
         played_ += n;
         done += n;
@@ -96,27 +104,27 @@ uint32_t VirtualSoundDevice::advance(uint32_t frames) {
     return done;
 }
 
-void VirtualSoundDevice::setPlayedSink(PlayedSink sink) {
+void QueuedSoundDevice::setPlayedSink(PlayedSink sink) {
     std::lock_guard lock(mutex_);
     sink_ = std::move(sink);
 }
 
-bool VirtualSoundDevice::isOpen() {
+bool QueuedSoundDevice::isOpen() {
     std::lock_guard lock(mutex_);
     return open_;
 }
 
-bool VirtualSoundDevice::isPaused() {
+bool QueuedSoundDevice::isPaused() {
     std::lock_guard lock(mutex_);
     return paused_;
 }
 
-int VirtualSoundDevice::queuedBuffers() {
+int QueuedSoundDevice::queuedBuffers() {
     std::lock_guard lock(mutex_);
     return static_cast<int>(queue_.size());
 }
 
-bool VirtualSoundDevice::waitForQueued(int count, uint32_t timeoutMs) {
+bool QueuedSoundDevice::waitForQueued(int count, uint32_t timeoutMs) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::milliseconds(timeoutMs),
                              [&] { return static_cast<int>(queue_.size()) >= count; });

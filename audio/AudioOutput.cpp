@@ -1,0 +1,140 @@
+#include "audio/AudioOutput.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/Platform.h"
+
+namespace vantrel {
+
+AudioOutput::AudioOutput(TickSource& source)
+    : source_(source), buffers_(static_cast<SoundBuffer*>(std::calloc(DeviceBufferCount, sizeof(SoundBuffer)))) {}
+
+AudioOutput::~AudioOutput() {
+    std::free(songBuffer_);
+    std::free(buffers_);
+}
+
+void AudioOutput::prepareSong() {
+    // 27,783,000 frames x 2 doubles = 444,528,000 bytes. If the allocation fails the song
+    // stays silent but the device still streams, so the clock runs and the show goes on.
+    songBuffer_ = static_cast<double*>(std::calloc(size_t(SongBufferFrames) * 2, sizeof(double)));
+    source_.setUp();
+    renderChunk(166'400);
+}
+
+bool AudioOutput::startMusic(Platform& platform) {
+    platform_ = &platform;
+    device_ = &platform.soundDevice();
+    prepareSong();
+    thread_ = platform.startThread(&AudioOutput::audioThreadEntry, this);
+    if (thread_ == nullptr) primed_ = true;  // nothing will open the device
+    return true;
+}
+
+void AudioOutput::audioThreadEntry(void* self) { static_cast<AudioOutput*>(self)->runAudioThread(); }
+
+uint32_t AudioOutput::playPosition() {
+    SoundDevice* device = audioDevice_.load();
+    uint32_t played = device != nullptr ? device->playedFrames() : 0;
+    return played + LatencyOffset;
+}
+
+bool AudioOutput::stopMusic() {
+    stop_ = 1;
+    if (thread_ == nullptr) return true;
+    return platform_->joinThread(thread_, StopWaitMs);
+}
+
+bool AudioOutput::waitUntilPrimed(uint32_t timeoutMs) {
+    for (uint32_t waited = 0; !primed_.load(); ++waited) {
+        if (waited >= timeoutMs) return false;
+        platform_->sleep(1);
+    }
+    return true;
+}
+
+void AudioOutput::renderChunk(int32_t lookAhead) {
+    if (renderPosition_ + lookAhead >= RenderLimit || songBuffer_ == nullptr) return;
+    for (int tick = 0; tick < ChunkFrames / TickFrames; ++tick) {
+        source_.advanceTracks();
+        source_.mixBlock(songBuffer_ + size_t(renderPosition_) * 2);
+        renderPosition_ += TickFrames;
+    }
+}
+
+void AudioOutput::fillDeviceBuffer(int index) {
+    float* out = buffers_[index].data;
+    if (convertPosition_ + ChunkFrames >= SongLength || songBuffer_ == nullptr) {
+        std::memset(out, 0, SoundBuffer::Bytes);
+        return;
+    }
+    const double* in = songBuffer_ + size_t(convertPosition_) * 2;
+    for (int i = 0; i < ChunkFrames * 2; ++i) out[i] = static_cast<float>(in[i]);
+    convertPosition_ += ChunkFrames;
+}
+
+bool AudioOutput::primeDevice(SoundDevice& device) {
+    device_ = &device;
+    if (!device.open()) {
+        primed_ = true;
+        return false;
+    }
+    audioDevice_ = &device;
+    device.reset();
+    // Every primed buffer is converted from rendered frames: the first eight chunks are
+    // rendered before any is queued, so the song's first 743 ms play as rendered and the
+    // device does not start on buffer 0 while the others are still being rendered.
+    while (renderPosition_ < DeviceBufferCount * ChunkFrames && songBuffer_ != nullptr) renderChunk(ChunkFrames);
+    for (int i = 0; i < DeviceBufferCount; ++i) {
+        std::memset(buffers_[i].header, 0, sizeof buffers_[i].header);
+        device.prepare(buffers_[i]);
+        fillDeviceBuffer(i);
+        device.write(buffers_[i]);
+    }
+    device.pause();
+    primed_ = true;
+    return true;
+}
+
+void AudioOutput::onBufferDone() {
+    if (renderPosition_ < convertPosition_ + ChunkFrames) renderChunk(ChunkFrames);
+    fillDeviceBuffer(nextBuffer_);
+    device_->write(buffers_[nextBuffer_]);
+    nextBuffer_ = (nextBuffer_ + 1) % DeviceBufferCount;
+}
+
+bool AudioOutput::serviceDevice() {
+    renderChunk(2048);
+    bool closed = false;
+    if (device_->waitForNotice(NoticeWaitMs)) {
+        SoundNotice notice;
+        while (device_->nextNotice(notice)) {
+            switch (notice) {
+                case SoundNotice::Done: onBufferDone(); break;
+                case SoundNotice::Close: closed = true; break;
+                case SoundNotice::Open:
+                case SoundNotice::Other: break;
+            }
+        }
+    }
+    // Rendering has finished: keep the loop from spinning.
+    if (renderPosition_ + 256 >= SongLength && platform_ != nullptr) platform_->sleep(2);
+    return !closed;
+}
+
+void AudioOutput::finish() {
+    device_->reset();
+    device_->close();
+    stop_ = 0;
+}
+
+void AudioOutput::runAudioThread() {
+    if (!primeDevice(*device_)) return;
+    while (stop_.load() == 0) {
+        if (!serviceDevice()) return;
+    }
+    finish();
+}
+
+}  // namespace vantrel

@@ -1,0 +1,98 @@
+#pragma once
+#include <atomic>
+#include <cstdint>
+
+#include "audio/PlayClock.h"
+#include "audio/SoundDevice.h"
+#include "audio/TickSource.h"
+
+namespace vantrel {
+
+class Platform;
+struct PlatformThread;
+
+// The music's way to the speaker and the production's master clock. The whole song is
+// rendered ahead of playback, chunk by chunk, into SongBuffer by the audio thread, which
+// also converts finished chunks into eight device buffers queued in rotation and refills
+// one on every completion notice. The device's played-frame count plus LatencyOffset is
+// the play position.
+//
+// Offline tools use the same path without device, thread or sleeping: prepareSong, then
+// renderChunk until renderPosition stops growing, reading songBuffer.
+class AudioOutput final : public PlayClock {
+public:
+    static constexpr int32_t TickFrames = 128;          // one sequencer tick, one mixing block
+    static constexpr int32_t ChunkFrames = 4096;        // one rendering chunk, one device buffer
+    static constexpr int32_t SongLength = 18'522'000;   // 420 s: where rendering and streaming end
+    static constexpr int32_t SongBufferFrames = 27'783'000;
+    static constexpr int32_t RenderLimit = 18'521'873;  // renderChunk(n) renders nothing once position + n reaches it
+    static constexpr int DeviceBufferCount = 8;         // 8 x 92.9 ms = 743 ms queued
+    static constexpr uint32_t StopWaitMs = 10'000;
+    static constexpr uint32_t NoticeWaitMs = 8;
+
+    explicit AudioOutput(TickSource& source);
+    ~AudioOutput() override;
+    AudioOutput(const AudioOutput&) = delete;
+    AudioOutput& operator=(const AudioOutput&) = delete;
+
+    // Allocates SongBuffer zeroed, sets up the synthesizer and renders frames 0..4095.
+    void prepareSong();
+    // prepareSong, then starts the audio thread on `platform` (which also supplies the
+    // device) and returns without waiting for it. Always true.
+    bool startMusic(Platform& platform);
+    // Device frames played plus LatencyOffset; LatencyOffset alone while no device is open.
+    uint32_t playPosition() override;
+    // Asks the audio thread to finish and waits for it at most 10 s; false on time-out.
+    bool stopMusic();
+
+    // The device the audio thread opened (the shell restarts playback on it); null until
+    // then, and for good when the device could not be opened.
+    SoundDevice* audioDevice() const { return audioDevice_.load(); }
+    // Waits (polling every millisecond) until the audio thread has primed and paused the
+    // device or given up on it; false when `timeoutMs` passed first.
+    bool waitUntilPrimed(uint32_t timeoutMs);
+
+    // Renders the next chunk into SongBuffer unless renderPosition + lookAhead has reached
+    // RenderLimit; lookAhead never changes how much is rendered.
+    void renderChunk(int32_t lookAhead);
+    // Converts the next chunk of SongBuffer into device buffer `index`, or silence once the
+    // song has ended.
+    void fillDeviceBuffer(int index);
+
+    const double* songBuffer() const { return songBuffer_; }
+    int32_t renderPosition() const { return renderPosition_; }
+    int32_t convertPosition() const { return convertPosition_; }
+    const SoundBuffer& deviceBuffer(int index) const { return buffers_[index]; }
+
+    // The audio thread, in the steps a test can also run on its own thread.
+    // Opens, primes and pauses `device`; false when it could not be opened.
+    bool primeDevice(SoundDevice& device);
+    // One round: render a chunk, wait up to 8 ms for notices and handle them. False once
+    // the device reported that it closed.
+    bool serviceDevice();
+    // What a completion notice does: makes sure the chunk about to be converted exists,
+    // refills the next buffer in rotation and queues it again.
+    void onBufferDone();
+    // Resets and closes the device and clears the stop flag.
+    void finish();
+    // The thread's whole life: prime, serve until stopped, finish.
+    void runAudioThread();
+
+private:
+    static void audioThreadEntry(void* self);
+
+    TickSource& source_;
+    Platform* platform_ = nullptr;
+    SoundDevice* device_ = nullptr;           // owned by the audio thread once primed
+    std::atomic<SoundDevice*> audioDevice_{nullptr};
+    std::atomic<uint8_t> stop_{0};
+    std::atomic<bool> primed_{false};
+    PlatformThread* thread_ = nullptr;
+    double* songBuffer_ = nullptr;            // SongBufferFrames interleaved stereo frames
+    int32_t renderPosition_ = 0;
+    int32_t convertPosition_ = 0;
+    int nextBuffer_ = 0;
+    SoundBuffer* buffers_;                    // DeviceBufferCount, prepared once and reused
+};
+
+}  // namespace vantrel

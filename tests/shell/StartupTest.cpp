@@ -1,0 +1,138 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "shell/PictureSize.h"
+#include "shell/Startup.h"
+#include "tests/support/ScriptedPlatform.h"
+
+namespace vantrel {
+namespace {
+
+// Stages that note each call into the platform's log.
+class NotingStages final : public ProductionStages {
+public:
+    NotingStages(test::ScriptedPlatform& platform, float endTime) : platform_(platform), endTime_(endTime) {}
+    TickSource& song() override { return silence_; }
+    void createGraphAndLoadProject(PlayClock& clock) override {
+        clock_ = &clock;
+        platform_.note("createGraphAndLoadProject");
+    }
+    float endTime() const override { return endTime_; }
+    void buildAllPrograms(Platform&) override { platform_.note("buildAllPrograms"); }
+    void renderFrame() override {
+        platform_.note("renderFrame");
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+    PlayClock* clock_ = nullptr;
+
+private:
+    test::ScriptedPlatform& platform_;
+    float endTime_;
+    SilentTickSource silence_;
+};
+
+constexpr PictureSizes TestSizes{64, 27, 36};
+
+// The log with repeated frames folded: "renderFrame", "swap" pairs become "frames".
+std::vector<std::string> folded(std::vector<std::string> log) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < log.size(); ++i) {
+        if (log[i] == "renderFrame" && i + 1 < log.size() && log[i + 1] == "swap") {
+            if (out.empty() || out.back() != "frames") out.push_back("frames");
+            ++i;
+            continue;
+        }
+        out.push_back(log[i]);
+    }
+    return out;
+}
+
+TEST(Startup, RunsEveryStageInOrderThenPlaysUntilEndTimeAndStopsTheMusic) {
+    test::ScriptedPlatform platform;
+    // The device plays 1024 frames per pump: the clock advances once playback started.
+    platform.beforePump = [&] { platform.sound.advance(1024); };
+    NotingStages stages(platform, 1.0f);  // one beat = 22,615 frames, within the primed buffers
+    runProduction(platform, stages, TestSizes);
+
+    EXPECT_EQ(RenderWidth, 64);
+    EXPECT_EQ(RenderHeight, 27);
+    EXPECT_EQ(WindowHeight, 36);
+    const std::vector<std::string> expected = {
+        "openWindow 64x36", "showWindow", "swap", "createGraphAndLoadProject", "buildAllPrograms", "startThread",
+        "sleep 300",        "frames",     "joinThread 10000"};
+    EXPECT_EQ(folded(platform.log()), expected);
+    // The clock started at 3528 and needed (22,615 - 3528) / 1024 -> 19 pumps to reach one beat.
+    EXPECT_EQ(platform.count("renderFrame"), 19);
+    EXPECT_FALSE(platform.sound.isOpen()) << "the music was stopped and the device closed";
+    ASSERT_NE(stages.clock_, nullptr);
+}
+
+TEST(Startup, EndTimeNotAboveTheStartEndsBeforeTheFirstFrameAndStillStopsTheMusic) {
+    const float rows[] = {0.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()};
+    for (float endTime : rows) {
+        SCOPED_TRACE(endTime);
+        test::ScriptedPlatform platform;
+        NotingStages stages(platform, endTime);
+        runProduction(platform, stages, TestSizes);
+        EXPECT_EQ(platform.count("renderFrame"), 0);
+        EXPECT_EQ(platform.count("joinThread 10000"), 1);
+        EXPECT_FALSE(platform.sound.isOpen());
+    }
+}
+
+TEST(Startup, EscapeEndsNormallyWhileClosingTheWindowExitsAtOnce) {
+    struct Row {
+        std::vector<std::pair<WindowMessage, int>> messages;
+        bool musicStopped;
+        int exits;
+        const char* why;
+    };
+    const Row rows[] = {
+        {{{WindowMessage::KeyDown, 'x'}, {WindowMessage::KeyDown, KeyEscape}}, true, 0, "Escape: music stopped"},
+        {{{WindowMessage::Destroy, 0}}, false, 1, "close: the process ends inside the window procedure"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        test::ScriptedPlatform platform;
+        platform.messages.assign(row.messages.begin(), row.messages.end());
+        NotingStages stages(platform, 273.0f);
+        runProduction(platform, stages, TestSizes);
+        std::vector<std::string> log = platform.log();
+        auto exit = std::find(log.begin(), log.end(), "exit");
+        auto join = std::find(log.begin(), log.end(), "joinThread 10000");
+        EXPECT_EQ(platform.count("exit"), row.exits);
+        if (row.musicStopped) {
+            EXPECT_NE(join, log.end());
+        } else {
+            EXPECT_LT(exit, join) << "nothing is stopped before the exit";
+        }
+        EXPECT_EQ(platform.count("renderFrame"), 0) << "messages were pending on every iteration";
+    }
+}
+
+TEST(Startup, MissingEntryPointShowsItsNameAndEndsBeforeAnythingElse) {
+    test::ScriptedPlatform platform;
+    platform.missingEntryPoint = "glDebugMessageInsertARB";
+    NotingStages stages(platform, 273.0f);
+    runProduction(platform, stages, TestSizes);
+    const std::vector<std::string> expected = {
+        "openWindow 64x36", "messageBox glDebugMessageInsertARB: OpenGL function pointer unavailable.", "exit"};
+    EXPECT_EQ(platform.log(), expected);
+}
+
+TEST(Startup, NoWindowEndsStartUpSilently) {
+    test::ScriptedPlatform platform;
+    platform.windowOpens = false;
+    NotingStages stages(platform, 273.0f);
+    runProduction(platform, stages, TestSizes);
+    const std::vector<std::string> expected = {"openWindow 64x36"};
+    EXPECT_EQ(platform.log(), expected);
+}
+
+}  // namespace
+}  // namespace vantrel
