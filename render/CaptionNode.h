@@ -18,4 +18,10 @@ public:
     const char* text = nullptr;  // NUL-terminated, lines split by '\n'; set by the loader
 };
 
+// Draws `text` with the caption font at the current origin in glyph units: each line in
+// two half-transparent outline passes (3 and 2 pixels wide) and then filled opaque, lines
+// 1.3 heights of 'M' apart, each centred on its own width when `centred`. Leaves blending
+// off and the line width 1.
+void drawCaptionText(const char* text, bool centred, float red, float green, float blue);
+
 }  // namespace vantrel

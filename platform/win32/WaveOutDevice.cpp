@@ -21,6 +21,10 @@ bool WaveOutDevice::open() {
     format.nBlockAlign = 8;
     format.wBitsPerSample = 32;
     format.cbSize = 0;
+    // A thread gets its message queue with its first message call; make sure it exists
+    // before the device posts MM_WOM_OPEN to it.
+    MSG probe;
+    PeekMessageA(&probe, nullptr, 0, 0, PM_NOREMOVE);
     HWAVEOUT device = nullptr;
     MMRESULT result =
         waveOutOpen(&device, 0, &format, static_cast<DWORD_PTR>(GetCurrentThreadId()), 0, CALLBACK_THREAD);

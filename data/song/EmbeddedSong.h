@@ -1,0 +1,9 @@
+#pragma once
+#include "audio/SongData.h"
+
+namespace vantrel {
+
+// The song built into the executable: compiled from data/song/demo.song at build time.
+const SongData& embeddedSong();
+
+}  // namespace vantrel

@@ -1,0 +1,70 @@
+#include "tools/project/ProjectFiles.h"
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+namespace vantrel {
+
+namespace {
+
+template <typename T>
+bool readFile(const std::filesystem::path& path, std::vector<T>& out, std::string& error) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    const std::vector<char> raw((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) {
+        error = "cannot read " + path.string();
+        return false;
+    }
+    if (raw.size() % sizeof(T) != 0) {
+        error = path.string() + " holds " + std::to_string(raw.size()) + " bytes, not a whole number of " +
+                std::to_string(sizeof(T)) + "-byte elements";
+        return false;
+    }
+    out.resize(raw.size() / sizeof(T));
+    if (!raw.empty()) std::memcpy(out.data(), raw.data(), raw.size());
+    return true;
+}
+
+template <typename T>
+bool writeFile(const std::filesystem::path& path, const std::vector<T>& data, std::string& error) {
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (file) file.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size() * sizeof(T)));
+    if (!file) {
+        error = "cannot write " + path.string();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ProjectStreams StreamSet::view() const {
+    return {floats.data(), static_cast<uint32_t>(floats.size()), shorts.data(), static_cast<uint32_t>(shorts.size()),
+            words.data(),  static_cast<uint32_t>(words.size()),  bytes.data(),  static_cast<uint32_t>(bytes.size())};
+}
+
+bool readStreamFiles(const std::string& folder, StreamSet& streams, std::string& error) {
+    const std::filesystem::path dir(folder);
+    return readFile(dir / "floats.bin", streams.floats, error) && readFile(dir / "shorts.bin", streams.shorts, error) &&
+           readFile(dir / "words.bin", streams.words, error) && readFile(dir / "bytes.bin", streams.bytes, error);
+}
+
+bool writeStreamFiles(const std::string& folder, const StreamSet& streams, std::string& error) {
+    const std::filesystem::path dir(folder);
+    std::error_code code;
+    std::filesystem::create_directories(dir, code);
+    if (code) {
+        error = "cannot create " + folder + ": " + code.message();
+        return false;
+    }
+    return writeFile(dir / "floats.bin", streams.floats, error) && writeFile(dir / "shorts.bin", streams.shorts, error) &&
+           writeFile(dir / "words.bin", streams.words, error) && writeFile(dir / "bytes.bin", streams.bytes, error);
+}
+
+}  // namespace vantrel

@@ -1,0 +1,182 @@
+#include "tools/song/PatchBankLayout.h"
+
+#include <algorithm>
+
+namespace vantrel::song {
+
+namespace {
+
+void writeStrip(std::vector<uint8_t>& out, const StripRecord& s) {
+    out.push_back(s.volume);
+    out.push_back(s.pan);
+    out.push_back(s.busOnly ? 1 : 0);
+    out.push_back(static_cast<uint8_t>((s.channel & 0x7F) | (s.hasKeyRange ? 0x80 : 0)));
+    if (s.hasKeyRange) {
+        out.push_back(s.keyLow);
+        out.push_back(s.keyHigh);
+    }
+    out.push_back(s.width);
+    out.insert(out.end(), s.sends.begin(), s.sends.end());
+    if (s.role == StripRole::Instrument) {
+        out.insert(out.end(), s.envelope.begin(), s.envelope.end());
+        out.insert(out.end(), s.modules.begin(), s.modules.end());
+    }
+    out.push_back(static_cast<uint8_t>(s.effects.size()));
+    for (const EffectSlot& e : s.effects) {
+        out.push_back(e.type);
+        out.insert(out.end(), e.params.begin(), e.params.end());
+    }
+    for (const std::vector<LaneTarget>& lane : s.lanes) {
+        out.push_back(static_cast<uint8_t>(lane.size()));
+        for (const LaneTarget& t : lane) {
+            out.push_back(t.module);
+            out.push_back(t.min);
+            out.push_back(t.max);
+            out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(t.offset)));
+            out.push_back(static_cast<uint8_t>(static_cast<uint16_t>(t.offset) >> 8));
+        }
+    }
+}
+
+// Reads bytes from the block, refusing to pass its end.
+class BlockReader {
+public:
+    explicit BlockReader(const std::vector<uint8_t>& block) : block_(block) {}
+    size_t position() const { return pos_; }
+    size_t remaining() const { return block_.size() - pos_; }
+    bool take(size_t n, const uint8_t*& p) {
+        if (n > remaining()) return false;
+        p = block_.data() + pos_;
+        pos_ += n;
+        return true;
+    }
+    bool byte(uint8_t& v) {
+        const uint8_t* p = nullptr;
+        if (!take(1, p)) return false;
+        v = *p;
+        return true;
+    }
+
+private:
+    const std::vector<uint8_t>& block_;
+    size_t pos_ = 0;
+};
+
+std::string stripName(StripRole role, int index) {
+    switch (role) {
+    case StripRole::Instrument: return "instrument " + std::to_string(index);
+    case StripRole::Bus: return "bus " + std::to_string(index);
+    case StripRole::Master: return "master";
+    }
+    return "strip";
+}
+
+bool readStrip(BlockReader& r, StripRecord& s, std::string& error) {
+    const size_t start = r.position();
+    auto fail = [&](const char* what) {
+        error = s.name + " (starting at byte " + std::to_string(start) + "): the block ends inside its " + what;
+        return false;
+    };
+    const uint8_t* p = nullptr;
+    if (!r.take(4, p)) return fail("header");
+    s.volume = p[0];
+    s.pan = p[1];
+    s.busOnly = p[2] != 0;
+    s.channel = p[3] & 0x7F;
+    s.hasKeyRange = (p[3] & 0x80) != 0;
+    if (s.hasKeyRange) {
+        if (!r.take(2, p)) return fail("key range");
+        s.keyLow = p[0];
+        s.keyHigh = p[1];
+    }
+    if (!r.byte(s.width)) return fail("width");
+    if (!r.take(16, p)) return fail("sends");
+    std::copy(p, p + 16, s.sends.begin());
+    if (s.role == StripRole::Instrument) {
+        if (!r.take(5, p)) return fail("envelope");
+        std::copy(p, p + 5, s.envelope.begin());
+        if (!r.take(256, p)) return fail("module bytes");
+        std::copy(p, p + 256, s.modules.begin());
+    }
+    uint8_t effectCount = 0;
+    if (!r.byte(effectCount)) return fail("effect count");
+    for (int e = 0; e < effectCount; ++e) {
+        EffectSlot slot;
+        if (!r.byte(slot.type) || !r.take(EffectParamBytes, p)) return fail("effects");
+        std::copy(p, p + EffectParamBytes, slot.params.begin());
+        s.effects.push_back(std::move(slot));
+    }
+    for (std::vector<LaneTarget>& lane : s.lanes) {
+        uint8_t count = 0;
+        if (!r.byte(count)) return fail("controller lanes");
+        for (int i = 0; i < count; ++i) {
+            if (!r.take(5, p)) return fail("controller lanes");
+            LaneTarget t;
+            t.module = p[0];
+            t.min = p[1];
+            t.max = p[2];
+            t.offset = static_cast<int16_t>(static_cast<uint16_t>(p[3] | (p[4] << 8)));
+            lane.push_back(t);
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<uint8_t> writePatchBank(const PatchBankRecords& records) {
+    std::vector<uint8_t> out = {'M', 'Z', static_cast<uint8_t>(records.instruments.size()),
+                                static_cast<uint8_t>(records.buses.size() & 0x0F)};
+    for (const StripRecord& s : records.instruments) writeStrip(out, s);
+    for (const StripRecord& s : records.buses) writeStrip(out, s);
+    writeStrip(out, records.master);
+    if (records.hasWavetables) {
+        for (const auto& table : records.wavetables) {
+            for (int8_t v : table) out.push_back(static_cast<uint8_t>(v));
+        }
+    }
+    return out;
+}
+
+bool readPatchBank(const std::vector<uint8_t>& block, PatchBankRecords& records, std::string& error) {
+    records = PatchBankRecords{};
+    BlockReader r(block);
+    const uint8_t* p = nullptr;
+    if (!r.take(4, p) || p[0] != 'M' || p[1] != 'Z') {
+        error = "not a patch bank: it must start with \"MZ\"";
+        return false;
+    }
+    const int instruments = p[2];
+    const int buses = p[3] & 0x0F;
+    for (int i = 0; i < instruments; ++i) {
+        StripRecord s;
+        s.role = StripRole::Instrument;
+        s.name = stripName(s.role, i);
+        if (!readStrip(r, s, error)) return false;
+        records.instruments.push_back(std::move(s));
+    }
+    for (int i = 0; i < buses; ++i) {
+        StripRecord s;
+        s.role = StripRole::Bus;
+        s.name = stripName(s.role, i);
+        if (!readStrip(r, s, error)) return false;
+        records.buses.push_back(std::move(s));
+    }
+    records.master = StripRecord{};
+    records.master.role = StripRole::Master;
+    records.master.name = "master";
+    if (!readStrip(r, records.master, error)) return false;
+    // 16 wavetables follow only when a whole set of them is left.
+    if (r.remaining() >= static_cast<size_t>(WavetableCount * WavetableLength)) {
+        records.hasWavetables = true;
+        for (int t = 0; t < WavetableCount; ++t) {
+            r.take(WavetableLength, p);
+            for (int i = 0; i < WavetableLength; ++i) records.wavetables[t][i] = static_cast<int8_t>(p[i]);
+            records.wavetableDefined[t] = true;
+        }
+    }
+    records.ignoredTail = r.remaining();
+    return true;
+}
+
+}  // namespace vantrel::song

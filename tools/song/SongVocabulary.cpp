@@ -1,0 +1,414 @@
+#include "tools/song/SongVocabulary.h"
+
+#include <charconv>
+#include <cstring>
+
+#include "audio/EffectRecord.h"
+#include "audio/ModuleKinds.h"
+
+namespace vantrel::song {
+
+namespace {
+
+using S = ValueStyle;
+
+// Waveform selectors: 0 silence, 1 saw, 2 square, 3 triangle, 4 noise, 5..19 wavetables
+// 0..14, 20 and above sine.
+constexpr uint8_t SineSelector = 20;
+constexpr int WavetableSelectorBase = 5;
+constexpr int WaveformTables = 15;
+
+// Per module parameter (by index p1..): default, style, highest safe value. Names come
+// from the synthesizer's ModuleKinds table, in the same order.
+struct ParamRule {
+    uint8_t index;
+    uint8_t defaultValue;
+    ValueStyle style;
+    uint8_t max;
+};
+
+constexpr ParamRule OscillatorRules[] = {
+    {1, SineSelector, S::Waveform, 255}, {2, 0, S::Combine, 255},
+    {3, 128, S::Byte, 255},  // fine: 128 is 0.02 % sharp, 127 as flat; no byte is exact
+    {4, 24, S::Semitone, 255}, {5, 128, S::Byte, 255}, {6, 255, S::Byte, 255}, {7, 0, S::Byte, 255}};
+constexpr ParamRule ResonantRules[] = {{1, 128, S::Byte, 255}, {2, 0, S::Byte, 255},   {3, 0, S::Flag, 255},
+                                       {4, 128, S::Byte, 255}, {5, 128, S::Byte, 255}, {6, 0, S::Byte, 255},
+                                       {7, 0, S::Byte, 255}};
+constexpr ParamRule SweepRules[] = {
+    {1, 35, S::Byte, 255}, {2, 40, S::Byte, 255}, {3, 255, S::Byte, 255}, {4, 24, S::SweepSemitone, 255}};
+constexpr ParamRule ClipperRules[] = {{1, 0, S::Byte, 255}, {2, 255, S::Byte, 255}};
+constexpr ParamRule FolderRules[] = {{1, 64, S::Byte, 255}, {2, 255, S::Byte, 255}};
+constexpr ParamRule LfoRules[] = {{1, 0, S::ModuleIndex, 15}, {2, 0, S::TargetParam, 255},
+                                  {3, 255, S::Byte, 255},     {4, 0, S::Byte, 255},
+                                  {5, 64, S::Byte, 255},      {6, SineSelector, S::Waveform, 255}};
+constexpr ParamRule EnvelopeRules[] = {{1, 0, S::ModuleIndex, 15}, {2, 0, S::TargetParam, 255},
+                                       {3, 255, S::Byte, 255},     {4, 0, S::Byte, 255},
+                                       {5, 0, S::Byte, 255},       {6, 64, S::Byte, 255},
+                                       {7, 0, S::Byte, 255},       {8, 0, S::Byte, 255},
+                                       {9, 0, S::Byte, 255},       {10, 0, S::Byte, 255}};
+constexpr ParamRule SaturatorRules[] = {{1, 127, S::Byte, 255}, {2, 0, S::Byte, 255}, {3, 127, S::Byte, 255}};
+constexpr ParamRule SvfRules[] = {{1, 128, S::Byte, 255}, {2, 0, S::Flag, 255}};
+constexpr ParamRule SamplerRules[] = {{1, 0, S::Byte, 255},
+                                      {2, 127, S::Byte, 255},
+                                      {3, 128, S::Byte, 255},
+                                      {4, 24, S::Semitone, 255},
+                                      {5, 128, S::Byte, 255}};
+constexpr ParamRule VelocityRules[] = {
+    {1, 0, S::ModuleIndex, 15}, {2, 0, S::TargetParam, 255}, {3, 0, S::Byte, 255}, {4, 255, S::Byte, 255}};
+constexpr ParamRule WaveSequenceRules[] = {
+    {1, 0, S::TableIndex, 15}, {2, 0, S::TableIndex, 15}, {3, 127, S::Byte, 255}, {4, 128, S::Byte, 255}};
+
+struct KindRules {
+    const ParamRule* rules;
+    int count;
+};
+
+#define VANTREL_RULES(a) {a, static_cast<int>(sizeof(a) / sizeof(a[0]))}
+const KindRules ModuleRules[SourceModuleKinds] = {
+    {nullptr, 0},
+    VANTREL_RULES(OscillatorRules),
+    VANTREL_RULES(ResonantRules),
+    VANTREL_RULES(SweepRules),
+    VANTREL_RULES(ClipperRules),
+    VANTREL_RULES(FolderRules),
+    VANTREL_RULES(LfoRules),
+    VANTREL_RULES(EnvelopeRules),
+    VANTREL_RULES(SaturatorRules),
+    VANTREL_RULES(SvfRules),
+    VANTREL_RULES(SamplerRules),
+    VANTREL_RULES(VelocityRules),
+    VANTREL_RULES(WaveSequenceRules),
+};
+
+// Effect parameters: the plain ones by name, and the per-band fields of the multiband
+// types (band b's field f is p(stride * b + f); the stage after the bands is the sum).
+struct EffectParamRule {
+    const char* name;
+    uint8_t index;
+    uint8_t defaultValue;
+    ValueStyle style;
+};
+
+struct BandField {
+    const char* name;  // "" when a band has one field: "band3" rather than "band3.gain"
+    uint8_t defaultValue;
+};
+
+struct EffectRules {
+    const EffectParamRule* params;
+    int paramCount;
+    int stride;  // 0: no bands
+    bool hasSum;
+    const char* sumName;
+    const BandField* fields;
+    int fieldCount;
+};
+
+constexpr int SplitBands = 8;
+
+// Delay time: floor((p2 + 1) * 176400 / 256) frames, 689 per step.
+constexpr EffectParamRule DelayParams[] = {
+    {"wet", 0, 0, S::Byte}, {"feedback", 1, 0, S::Byte}, {"time", 2, 31, S::Byte}, {"dry", 3, 255, S::Byte}};
+constexpr EffectParamRule CompressorParams[] = {{"input", 54, 127, S::Byte}};
+constexpr BandField CompressorFields[] = {{"gain", 127},  {"threshold", 127}, {"attack", 0},
+                                          {"ratio", 0},   {"release", 64},    {"makeup", 127}};
+constexpr EffectParamRule DistortionParams[] = {
+    {"drive", 0, 127, S::Byte}, {"knee", 1, 0, S::Byte}, {"boost", 2, 127, S::Byte}, {"ceiling", 3, 255, S::Byte}};
+constexpr EffectParamRule SampleHoldParams[] = {{"rate", 0, 0, S::Byte}};
+constexpr EffectParamRule FlangerParams[] = {{"depth", 0, 2, S::Byte},
+                                             {"rate", 1, 64, S::Byte},
+                                             {"sweep", 2, 128, S::Byte},
+                                             {"mix", 3, 128, S::Byte},
+                                             {"waveform", 4, SineSelector, S::Waveform}};
+constexpr BandField EqFields[] = {{"", 127}};
+constexpr EffectParamRule MultibandDelayParams[] = {
+    {"fbtime", 16, 0, S::Byte}, {"feedback", 17, 0, S::Byte}, {"dry", 18, 0, S::Byte}};
+constexpr BandField MultibandDelayFields[] = {{"time", 0}, {"level", 255}};
+constexpr BandField SaturatorFields[] = {{"gain", 127}, {"drive", 0}};
+
+#define VANTREL_LIST(a) a, static_cast<int>(sizeof(a) / sizeof(a[0]))
+const EffectRules EffectRuleTable[SourceEffectTypes] = {
+    {VANTREL_LIST(DelayParams), 0, false, "", nullptr, 0},
+    {VANTREL_LIST(CompressorParams), 6, true, "sum", VANTREL_LIST(CompressorFields)},
+    {VANTREL_LIST(DistortionParams), 0, false, "", nullptr, 0},
+    {VANTREL_LIST(SampleHoldParams), 0, false, "", nullptr, 0},
+    {VANTREL_LIST(FlangerParams), 0, false, "", nullptr, 0},
+    {nullptr, 0, 1, true, "out", VANTREL_LIST(EqFields)},
+    {VANTREL_LIST(MultibandDelayParams), 2, false, "", VANTREL_LIST(MultibandDelayFields)},
+    {nullptr, 0, 2, true, "sum", VANTREL_LIST(SaturatorFields)},
+};
+#undef VANTREL_LIST
+#undef VANTREL_RULES
+
+bool parseInt(std::string_view text, long& out) {
+    if (text.empty()) return false;
+    const char* begin = text.data();
+    const char* end = text.data() + text.size();
+    if (*begin == '+') ++begin;
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && begin != end;
+}
+
+// "p12" -> 12; -1 when not of that form.
+long rawIndex(std::string_view name) {
+    if (name.size() < 2 || name[0] != 'p' || name[1] < '0' || name[1] > '9') return -1;
+    long v = 0;
+    return parseInt(name.substr(1), v) ? v : -1;
+}
+
+bool validKind(int kind) { return kind >= 0 && kind < SourceModuleKinds; }
+bool validType(int type) { return type >= 0 && type < SourceEffectTypes; }
+
+ParamSyntax syntaxOf(int kind, const ParamRule& rule) {
+    const char* name = vantrel::ModuleKinds[kind].parameters[rule.index - 1];
+    return {name ? name : "p" + std::to_string(rule.index), rule.index, rule.defaultValue, rule.style, rule.max};
+}
+
+}  // namespace
+
+int findModuleKind(std::string_view name) {
+    for (int k = 0; k < SourceModuleKinds; ++k) {
+        if (name == vantrel::ModuleKinds[k].name) return k;
+    }
+    return -1;
+}
+
+const char* moduleKindName(int kind) { return vantrel::ModuleKinds[kind & 0x0F].name; }
+
+bool isModulator(int kind) { return vantrel::ModuleKinds[kind & 0x0F].pass == vantrel::ModulePass::Modulation; }
+
+std::string moduleKindNames() {
+    std::string s;
+    for (int k = 0; k < SourceModuleKinds; ++k) s += (k ? ", " : "") + std::string(vantrel::ModuleKinds[k].name);
+    return s;
+}
+
+std::optional<ParamSyntax> moduleParam(int kind, int index) {
+    if (!validKind(kind)) return std::nullopt;
+    const KindRules& r = ModuleRules[kind];
+    for (int i = 0; i < r.count; ++i) {
+        if (r.rules[i].index == index) return syntaxOf(kind, r.rules[i]);
+    }
+    return std::nullopt;
+}
+
+std::optional<ParamSyntax> findModuleParam(int kind, std::string_view name) {
+    if (validKind(kind)) {
+        const KindRules& r = ModuleRules[kind];
+        for (int i = 0; i < r.count; ++i) {
+            const ParamSyntax p = syntaxOf(kind, r.rules[i]);
+            if (name == p.name) return p;
+        }
+    }
+    // Raw bytes p1..p15 of any kind; unused ones are plain bytes.
+    const long raw = rawIndex(name);
+    if (raw < 1 || raw > 15) return std::nullopt;
+    if (std::optional<ParamSyntax> p = moduleParam(kind, static_cast<int>(raw))) return p;
+    return ParamSyntax{"p" + std::to_string(raw), static_cast<int>(raw), 0, S::Byte, 255};
+}
+
+std::string moduleParamNames(int kind) {
+    std::string s;
+    if (validKind(kind)) {
+        for (int i = 0; i < ModuleRules[kind].count; ++i) s += (i ? ", " : "") + syntaxOf(kind, ModuleRules[kind].rules[i]).name;
+    }
+    return s.empty() ? "none" : s;
+}
+
+uint8_t moduleParamMax(int kind, int index) {
+    const std::optional<ParamSyntax> p = moduleParam(kind & 0x0F, index);
+    return p ? p->max : 255;
+}
+
+void defaultModuleBytes(int kind, uint8_t bytes[16]) {
+    std::memset(bytes, 0, 16);
+    if (!validKind(kind)) return;
+    bytes[0] = static_cast<uint8_t>(kind);
+    for (int i = 0; i < ModuleRules[kind].count; ++i) bytes[ModuleRules[kind].rules[i].index] = ModuleRules[kind].rules[i].defaultValue;
+}
+
+int findEffectType(std::string_view name) {
+    for (int t = 0; t < SourceEffectTypes; ++t) {
+        if (name == vantrel::EffectTypes[t].name) return t;
+    }
+    return -1;
+}
+
+const char* effectTypeName(int type) { return validType(type) ? vantrel::EffectTypes[type].name : "pass-through"; }
+
+std::string effectTypeNames() {
+    std::string s;
+    for (int t = 0; t < SourceEffectTypes; ++t) s += (t ? ", " : "") + std::string(vantrel::EffectTypes[t].name);
+    return s;
+}
+
+std::optional<EffectParamRef> findEffectParam(int type, std::string_view name) {
+    const long raw = rawIndex(name);
+    if (raw >= 0) {
+        if (raw >= 4096) return std::nullopt;
+        EffectParamRef ref{static_cast<int>(raw), 1, 1, S::Byte};
+        if (validType(type)) {
+            const EffectRules& r = EffectRuleTable[type];
+            for (int i = 0; i < r.paramCount; ++i) {
+                if (r.params[i].index == raw) ref.style = r.params[i].style;
+            }
+        }
+        return ref;
+    }
+    if (!validType(type)) return std::nullopt;
+    const EffectRules& r = EffectRuleTable[type];
+    for (int i = 0; i < r.paramCount; ++i) {
+        if (name == r.params[i].name) return EffectParamRef{r.params[i].index, 1, 1, r.params[i].style};
+    }
+    if (r.stride == 0) return std::nullopt;
+    // "band3.threshold", "bands.threshold", "all.threshold", "sum.threshold"; for a
+    // one-field band just "band3", "bands", "all" and the sum stage's own name.
+    std::string_view stage = name, field;
+    if (const size_t dot = name.find('.'); dot != std::string_view::npos) {
+        stage = name.substr(0, dot);
+        field = name.substr(dot + 1);
+    }
+    int f = -1;
+    for (int i = 0; i < r.fieldCount; ++i) {
+        if (field == r.fields[i].name) f = i;
+    }
+    if (f < 0) return std::nullopt;
+    if (stage == "bands") return EffectParamRef{f, SplitBands, r.stride, S::Byte};
+    if (stage == "all") return EffectParamRef{f, SplitBands + (r.hasSum ? 1 : 0), r.stride, S::Byte};
+    if (r.hasSum && stage == r.sumName) return EffectParamRef{r.stride * SplitBands + f, 1, 1, S::Byte};
+    if (stage.size() == 5 && stage.substr(0, 4) == "band" && stage[4] >= '0' && stage[4] < '0' + SplitBands) {
+        return EffectParamRef{r.stride * (stage[4] - '0') + f, 1, 1, S::Byte};
+    }
+    return std::nullopt;
+}
+
+std::string effectParamName(int type, int index) {
+    if (validType(type)) {
+        const EffectRules& r = EffectRuleTable[type];
+        for (int i = 0; i < r.paramCount; ++i) {
+            if (r.params[i].index == index) return r.params[i].name;
+        }
+        const int stages = SplitBands + (r.hasSum ? 1 : 0);
+        if (r.stride > 0 && index >= 0 && index < stages * r.stride && index % r.stride < r.fieldCount) {
+            const int band = index / r.stride;
+            const std::string stageName = band < SplitBands ? "band" + std::to_string(band) : std::string(r.sumName);
+            const char* field = r.fields[index % r.stride].name;
+            return *field ? stageName + "." + field : stageName;
+        }
+    }
+    return "p" + std::to_string(index);
+}
+
+std::string effectParamNames(int type) {
+    if (!validType(type)) return "";
+    const EffectRules& r = EffectRuleTable[type];
+    std::string s;
+    for (int i = 0; i < r.paramCount; ++i) s += (i ? ", " : "") + std::string(r.params[i].name);
+    if (r.stride > 0) {
+        std::string fields;
+        for (int i = 0; i < r.fieldCount; ++i) fields += (i ? "|" : "") + std::string(r.fields[i].name);
+        const std::string suffix = fields.empty() ? "" : "." + (r.fieldCount > 1 ? "{" + fields + "}" : fields);
+        s += (s.empty() ? "" : ", ") + std::string("band0..band7") + suffix + ", bands" + suffix + ", all" + suffix;
+        if (r.hasSum) s += ", " + std::string(r.sumName) + suffix;
+    }
+    return s;
+}
+
+void defaultEffectParams(int type, uint8_t* params) {
+    std::memset(params, 0, 4096);
+    if (!validType(type)) return;
+    const EffectRules& r = EffectRuleTable[type];
+    for (int i = 0; i < r.paramCount; ++i) params[r.params[i].index] = r.params[i].defaultValue;
+    if (r.stride > 0) {
+        const int stages = SplitBands + (r.hasSum ? 1 : 0);
+        for (int b = 0; b < stages; ++b) {
+            for (int f = 0; f < r.fieldCount; ++f) params[r.stride * b + f] = r.fields[f].defaultValue;
+        }
+    }
+}
+
+bool parseValue(ValueStyle style, std::string_view text, uint8_t& out, std::string& why) {
+    const std::string t(text);
+    long v = 0;
+    switch (style) {
+    case S::Flag:
+        if (t == "on" || t == "yes") { out = 1; return true; }
+        if (t == "off" || t == "no") { out = 0; return true; }
+        break;
+    case S::Waveform: {
+        static const char* Names[] = {"silence", "saw", "square", "triangle", "noise"};
+        for (int i = 0; i < 5; ++i) {
+            if (t == Names[i]) { out = static_cast<uint8_t>(i); return true; }
+        }
+        if (t == "sine") { out = SineSelector; return true; }
+        if (t.rfind("table", 0) == 0 && t.size() > 5) {
+            if (!parseInt(text.substr(5), v) || v < 0 || t[5] == '+') break;
+            if (v >= WaveformTables) {
+                why = "wavetable index " + std::to_string(v) + " is out of reach: a waveform plays tables 0..14";
+                return false;
+            }
+            out = static_cast<uint8_t>(WavetableSelectorBase + v);
+            return true;
+        }
+        break;
+    }
+    case S::Combine: {
+        static const char* Names[] = {"add", "subtract", "multiply", "bits", "replace"};
+        for (int i = 0; i < 5; ++i) {
+            if (t == Names[i]) { out = static_cast<uint8_t>(i); return true; }
+        }
+        break;
+    }
+    case S::Semitone:
+    case S::SweepSemitone:
+        if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+            long offset = 0;
+            if (t[0] == '-' ? !parseInt(text.substr(1), offset) : !parseInt(text, offset)) break;
+            if (t[0] == '-') offset = -offset;
+            const long top = style == S::Semitone ? 24 : 23;  // the swept sine takes its byte mod 48
+            if (offset < -24 || offset > top) {
+                why = "semitone offset " + t + " is outside -24..+" + std::to_string(top);
+                return false;
+            }
+            out = static_cast<uint8_t>(24 + offset);
+            return true;
+        }
+        break;
+    case S::TargetParam:
+        if (t[0] != '+' && parseInt(text, v)) {
+            if (v < 1 || v > 15) {
+                why = "parameter number " + t + " is outside 1..15";
+                return false;
+            }
+            out = static_cast<uint8_t>(v - 1);
+            return true;
+        }
+        why = "expected a parameter number 1..15 (or target=MODULE.PARAMETER)";
+        return false;
+    case S::ModuleIndex:
+    case S::TableIndex:
+        if (t[0] != '+' && parseInt(text, v) && v >= 0) {
+            if (v > 15) {
+                why = std::string(style == S::TableIndex ? "wavetable index " : "module index ") + t + " is outside 0..15";
+                return false;
+            }
+            out = static_cast<uint8_t>(v);
+            return true;
+        }
+        break;
+    case S::Byte:
+        break;
+    }
+    if (!t.empty() && t[0] != '+' && (t[0] == '-' ? parseInt(text.substr(1), v) : parseInt(text, v))) {
+        if (t[0] == '-' || v > 255) {
+            why = "value " + t + " is outside 0..255";
+            return false;
+        }
+        out = static_cast<uint8_t>(v);
+        return true;
+    }
+    if (why.empty()) why = "cannot read '" + t + "' as a value";
+    return false;
+}
+
+}  // namespace vantrel::song
