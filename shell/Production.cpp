@@ -1,27 +1,29 @@
 #include "shell/Production.h"
 
-#include <cmath>
-
-#include "shell/Gl.h"
-#include "shell/PictureSize.h"
+#include "audio/SampleBankPath.h"
+#include "data/project/EmbeddedProject.h"
+#include "data/song/EmbeddedSong.h"
+#include "graph/DemoGraph.h"
+#include "graph/ProjectLoader.h"
 
 namespace vantrel {
 
-TickSource& Production::song() { return silence_; }
+Production::Production() : song_(embeddedSong(), sampleBankPath()) {}
 
-void Production::createGraphAndLoadProject(PlayClock& clock) { clock_ = &clock; }
+void Production::createGraphAndLoadProject(PlayClock& clock) {
+    graph_ = createGraph();
+    graph_->playClock = &clock;
+    // NOTE: no caption font yet; the caption nodes draw nothing until the font builder
+    // (render/CaptionFont.h, createCaptionFont) is passed here.
+    loadProject(*graph_, embeddedProject(), nullptr);
+}
 
-float Production::endTime() const { return 273.0f; }  // 140 s at 117 beats per minute
+float Production::endTime() const { return graph_->EndTime; }
 
+// NOTE: the program table arrives with the renderer; until then every pass node finds
+// no program and skips its work.
 void Production::buildAllPrograms(Platform&) {}
 
-void Production::renderFrame() {
-    double beats = beatsAt(clock_->playPosition());
-    // Bright on each beat, fading towards the next one.
-    float pulse = 1.0f - static_cast<float>(beats - std::floor(beats));
-    glViewport(0, 0, RenderWidth, WindowHeight);
-    glClearColor(0.08f + 0.5f * pulse, 0.05f + 0.25f * pulse, 0.03f + 0.08f * pulse, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-}
+void Production::renderFrame() { graph_->renderFrame(); }
 
 }  // namespace vantrel

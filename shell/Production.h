@@ -1,22 +1,30 @@
 #pragma once
+#include "shell/ProductionSong.h"
 #include "shell/Startup.h"
 
 namespace vantrel {
 
-// The production's stages as the subsystems deliver them. Until the graph, the renderer
-// and the embedded song land, the song is silent, EndTime is 273 beats and each frame is
-// cleared to a colour that pulses on the beat.
+class DemoGraph;
+
+// The production's stages: the embedded song with the General MIDI bank, the embedded
+// project in one DemoGraph, and that graph's frame.
 class Production final : public ProductionStages {
 public:
-    TickSource& song() override;
+    Production();
+
+    TickSource& song() override { return song_; }
     void createGraphAndLoadProject(PlayClock& clock) override;
     float endTime() const override;
     void buildAllPrograms(Platform& platform) override;
     void renderFrame() override;
 
+    // Offline tools drive the same stages and read these.
+    ProductionSong& productionSong() { return song_; }
+    DemoGraph* graph() { return graph_; }
+
 private:
-    SilentTickSource silence_;
-    PlayClock* clock_ = nullptr;
+    ProductionSong song_;
+    DemoGraph* graph_ = nullptr;  // lives until the process ends
 };
 
 }  // namespace vantrel

@@ -1,0 +1,65 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio/AudioOutput.h"
+#include "graph/DemoGraph.h"
+#include "shell/GlFunctionTable.h"
+#include "shell/PictureSize.h"
+#include "shell/Production.h"
+#include "tests/support/HeadlessGl.h"
+
+namespace vantrel {
+namespace {
+
+class FixedClock final : public PlayClock {
+public:
+    uint32_t position = LatencyOffset;
+    uint32_t playPosition() override { return position; }
+};
+
+TEST(ProductionStages, EmbeddedSongIsHeardWithoutASampleBank) {
+    Production production;
+    production.productionSong().setSampleBankFile("/nonexistent/gm.dls");
+    AudioOutput output(production.song());
+    output.prepareSong();
+    ASSERT_NE(output.songBuffer(), nullptr);
+    // 6.3 s: the song's first notes come in at beat 4 (frame 90,496).
+    while (output.renderPosition() < 278'528) output.renderChunk(2048);
+
+    EXPECT_FALSE(production.productionSong().sampleBankLoaded()) << "a missing bank is not an error";
+    EXPECT_TRUE(production.productionSong().synthesizer().patchBankAccepted());
+    double peak = 0, energy = 0;
+    const double* song = output.songBuffer();
+    for (int32_t i = 0; i < 278'528 * 2; ++i) {
+        peak = std::max(peak, std::fabs(song[i]));
+        energy += song[i] * song[i];
+    }
+    const double rms = std::sqrt(energy / (278'528 * 2));
+    EXPECT_GT(peak, 0.05) << "the song buffer is not silent";
+    EXPECT_GT(rms, 0.001);
+}
+
+TEST(ProductionStages, GraphReadsTheGivenClockAndEndsAtTheProjectsEndTime) {
+    ASSERT_TRUE(test::useHeadlessGl(64, 38));
+    setPictureSize(64, 28, 38);
+    FixedClock clock;
+    Production production;
+    production.createGraphAndLoadProject(clock);
+    ASSERT_NE(production.graph(), nullptr);
+    EXPECT_EQ(production.graph()->playClock, &clock);
+    EXPECT_FLOAT_EQ(production.endTime(), 273.0f) << "140 s at 117 beats per minute";
+    EXPECT_GT(production.graph()->nodeCount(), 0);
+
+    production.buildAllPrograms(test::headlessPlatform());
+    for (int frame = 0; frame < 3; ++frame) {
+        clock.position += 735;  // 1/60 s
+        production.renderFrame();
+    }
+    EXPECT_EQ(production.graph()->FrameCounter, 3) << "each renderFrame is one graph frame";
+    setPictureSize(1920, 810, 1080);
+}
+
+}  // namespace
+}  // namespace vantrel
