@@ -90,20 +90,21 @@ bool DlsSampleBank::loadSampleBank(const char* path) {
         return false;
     }
     std::vector<uint8_t> bytes;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    long size = ok ? std::ftell(f) : -1;
-    if (size < 0 || static_cast<uint64_t>(size) > MaxFileSize) {
-        ok = false;
-    } else if (std::fseek(f, 0, SEEK_SET) != 0) {
-        ok = false;
-    } else {
+    const long size = std::fseek(f, 0, SEEK_END) == 0 ? std::ftell(f) : -1;
+    bool readable = size >= 0 && std::fseek(f, 0, SEEK_SET) == 0;
+    bool tooLarge = false;
+    if (readable && static_cast<uint64_t>(size) > MaxFileSize) {
+        // A folder reports a huge size too; only a file that reads is too large.
+        uint8_t probe = 0;
+        readable = std::fread(&probe, 1, 1, f) == 1;
+        tooLarge = readable;
+    } else if (readable) {
         bytes.resize(static_cast<size_t>(size));
-        ok = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        readable = bytes.empty() || std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
     }
     std::fclose(f);
-    if (!ok) {
-        rejection_ = size > 0 && static_cast<uint64_t>(size) > MaxFileSize ? "file too large for a sound bank"
-                                                                           : "cannot read the file";
+    if (!readable || tooLarge) {
+        rejection_ = tooLarge ? "file too large for a sound bank" : "cannot read the file";
         return false;
     }
     return loadSampleBankFromMemory(std::move(bytes));

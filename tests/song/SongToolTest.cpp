@@ -100,6 +100,7 @@ TEST_F(SongTool, BadCommandsAndInputsFailWithAReasonAndWriteNothing) {
         {"dls-info", 2, "dls-info takes one file"},
         {"dls-info notdls.bin", 1, "notdls.bin: rejected: not a RIFF file"},
         {"dls-info missing.dls", 1, "missing.dls: rejected: cannot open the file"},
+        {"dls-info .", 1, ".: rejected: cannot read the file"},
     };
     for (const FailureCase& c : cases) {
         const ToolRun r = run(c.args);

@@ -12,15 +12,6 @@
 
 namespace vantrel::song {
 
-// 44,100 x 60 / 117 / 128 = 55125 / 312 ticks per beat (about 176.68).
-constexpr int64_t TickBeatNumerator = 55125;
-constexpr int64_t TickBeatDenominator = 312;
-constexpr uint32_t TickFrames = 128;
-// The production's device buffers take frames 0..32767 before they are rendered: a note
-// starting earlier would not be heard there.
-constexpr uint32_t FirstHeardFrame = 32768;
-constexpr uint32_t SongEndFrame = 18522000;  // 420 s
-
 struct CompileOptions {
     // The strips come from a patch bank file: the source holds only patterns and tracks.
     bool scoreOnly = false;
@@ -44,8 +35,5 @@ struct SongView {
     SongData song;
 };
 void viewSong(const std::vector<uint8_t>& patchBank, const std::vector<CompiledTrack>& tracks, SongView& view);
-
-// The tick (128-frame block) a beat position falls in: the nearest one, halves rounded up.
-uint32_t beatTick(int64_t numerator, int64_t denominator);
 
 }  // namespace vantrel::song

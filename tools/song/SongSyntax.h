@@ -1,0 +1,55 @@
+#pragma once
+// The words of a song source: statements, beat positions, notes and numbers.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vantrel::song {
+
+// 44,100 x 60 / 117 / 128 = 55125 / 312 ticks per beat (about 176.68).
+constexpr int64_t TickBeatNumerator = 55125;
+constexpr int64_t TickBeatDenominator = 312;
+constexpr uint32_t TickFrames = 128;
+
+// A beat position or length, kept exact so that every event rounds from its own time.
+// 128-bit parts: a few sums of fractions with nine-digit parts cannot overflow.
+using Wide = __int128;
+
+struct Rational {
+    Wide num = 0;
+    Wide den = 1;
+};
+
+Rational operator+(Rational a, Rational b);
+Rational operator*(Rational a, int64_t k);
+bool operator<(Rational a, Rational b);
+std::string beatText(Rational r);  // "4.25"
+
+// "12", "1.25", "3/4", "2+1/3": non-negative, at most six decimals.
+bool parseBeat(std::string_view text, Rational& out);
+// The tick a beat position falls in: round(beats * 55125 / 312), halves up; positions
+// past the end of a lane (2^24 ticks) are held there.
+uint32_t tickOf(Rational beat);
+uint32_t beatTick(int64_t numerator, int64_t denominator);
+
+bool parseInteger(std::string_view text, long& out);
+bool parseReal(std::string_view text, double& out);  // also "1/3"
+// "C4" = 60 (A4 = 69 = 440 Hz), "F#2", "Bb-1", or a number; 0..127.
+bool parseNote(std::string_view text, int& note, std::string& why);
+
+std::string joinNames(const char* const* names, int count);  // "a, b, c"
+int slotName(std::string_view name, std::string_view prefix);  // "m3" -> 3, "fx2" -> 2; -1 otherwise
+bool validIdentifier(std::string_view s);
+
+struct Statement {
+    int line = 0;
+    std::vector<std::string> tokens;
+};
+
+// Splits the source into statements: a word starting with '#' starts a comment, a
+// trailing '\' joins the next line, blank lines are dropped. A statement keeps the
+// number of its first line.
+std::vector<Statement> splitStatements(std::string_view source);
+
+}  // namespace vantrel::song
