@@ -5,6 +5,8 @@
 #include "data/song/EmbeddedSong.h"
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"
+#include "render/CaptionFont.h"
+#include "render/ShaderProgramTable.h"
 
 namespace vantrel {
 
@@ -13,16 +15,20 @@ Production::Production() : song_(embeddedSong(), sampleBankPath()) {}
 void Production::createGraphAndLoadProject(PlayClock& clock) {
     graph_ = createGraph();
     graph_->playClock = &clock;
-    // NOTE: no caption font yet; the caption nodes draw nothing until the font builder
-    // (render/CaptionFont.h, createCaptionFont) is passed here.
-    loadProject(*graph_, embeddedProject(), nullptr);
+    loadProject(*graph_, embeddedProject(), createCaptionFont);
 }
 
 float Production::endTime() const { return graph_->EndTime; }
 
-// NOTE: the program table arrives with the renderer; until then every pass node finds
-// no program and skips its work.
-void Production::buildAllPrograms(Platform&) {}
+bool Production::buildAllPrograms(Platform& platform) {
+    ProgramBuildFailure failure;
+    if (vantrel::buildAllPrograms(*graph_, [&] { platform.swapBuffers(); }, failure)) return true;
+    programFailure_ = "program " + std::to_string(failure.program) +
+                      (failure.stage >= 0 ? ", stage " + std::to_string(failure.stage) + " did not compile"
+                                          : " did not link");
+    platform.messageBox(failure.log != nullptr ? failure.log : "", programFailure_.c_str());
+    return false;
+}
 
 void Production::renderFrame() { graph_->renderFrame(); }
 

@@ -37,7 +37,10 @@ bool CaptureSession::start(const CaptureSettings& settings, std::string& error) 
     platform_.swapBuffers();
 
     production_.createGraphAndLoadProject(clock_);
-    production_.buildAllPrograms(platform_);
+    if (!production_.buildAllPrograms(platform_)) {
+        error = "start-up stopped: GPU " + production_.programFailure() + " (its log is above)";
+        return false;
+    }
     return true;
 }
 
