@@ -1,4 +1,5 @@
 #pragma once
+#include <cfloat>
 #include <cmath>
 #include <cstdint>
 
@@ -22,7 +23,14 @@ inline double roundToFloat(double x) { return static_cast<double>(static_cast<fl
 // byte written by a modulator or a controller lane. Values that are not finite give 0 so
 // that a runaway filter can never turn into an out-of-range conversion.
 inline uint8_t wrapToByte(double x) {
-    const double r = std::nearbyint(x);  // the default rounding mode: nearest, ties to even
+    // Adding and removing 1.5 x 2^52 rounds to an integer in the default rounding mode
+    // (nearest, ties to even) for |x| < 2^51; parameter values stay far inside that.
+    // (Needs double arithmetic without excess precision, as SSE2 gives.)
+#if FLT_EVAL_METHOD == 0
+    constexpr double RoundingBias = 6755399441055744.0;
+    if (std::fabs(x) < 1e15) return static_cast<uint8_t>(static_cast<int64_t>((x + RoundingBias) - RoundingBias) & 0xFF);
+#endif
+    const double r = std::nearbyint(x);
     if (!std::isfinite(r)) return 0;
     return static_cast<uint8_t>(static_cast<int64_t>(std::fmod(r, 256.0)) & 0xFF);
 }

@@ -60,12 +60,18 @@ void setPitchBend(VoiceBank& bank, double bend) { bank.bend = bend; }
 
 void renderVoices(SynthContext& context, VoiceBank& bank, double* out) {
     const LookupTables& t = *context.tables;
+    ChainPlan plan;
+    bool planned = false;
     for (Voice& voice : bank.voices) {
         if (voice.state == VoiceFree) continue;
+        if (!planned) {
+            planChain(bank, plan);
+            planned = true;
+        }
         voice.increment = bentIncrement(t, bank, voice.baseIncrement);
         for (int f = 0; f < BlockFrames; ++f) {
             voice.count += 1;
-            const Stereo x = runVoiceChain(context, bank, voice);
+            const Stereo x = runVoiceChain(context, bank, voice, plan);
             double e;
             if (voice.state == VoiceReleased) {
                 if (voice.releaseStart == 0) {

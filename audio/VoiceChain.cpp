@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "audio/ModuleKinds.h"
 #include "audio/SynthContext.h"
 #include "audio/VoiceBank.h"
 
@@ -23,6 +22,22 @@ int modulationTarget(const uint8_t* record) {
 
 }  // namespace
 
+void planChain(const VoiceBank& bank, ChainPlan& plan) {
+    plan.modulatorCount = 0;
+    plan.stepCount = 0;
+    for (int m = ModulesPerInstrument - 1; m >= 0; --m)
+        if (ModuleKinds[moduleKind(bank.moduleBytes[ModuleRecordSize * m])].pass == ModulePass::Modulation)
+            plan.modulators[plan.modulatorCount++] = static_cast<uint8_t>(m);
+    for (int m = 0; m < ModulesPerInstrument; ++m) {
+        const uint8_t head = bank.moduleBytes[ModuleRecordSize * m];
+        const ModuleKindInfo& kind = ModuleKinds[moduleKind(head)];
+        const uint8_t in = static_cast<uint8_t>(moduleInputMode(head));
+        const uint8_t out = static_cast<uint8_t>(moduleOutputMode(head));
+        if (!kind.run && in == 0 && out == 0) continue;
+        plan.steps[plan.stepCount++] = {static_cast<uint8_t>(m), in, out, kind.run};
+    }
+}
+
 void initModules(SynthContext& context, VoiceBank& bank, Voice& voice) {
     for (int m = 0; m < ModulesPerInstrument; ++m) {
         const uint8_t* record = bank.moduleBytes + ModuleRecordSize * m;
@@ -31,33 +46,30 @@ void initModules(SynthContext& context, VoiceBank& bank, Voice& voice) {
     }
 }
 
-Stereo runVoiceChain(SynthContext& context, VoiceBank& bank, Voice& voice) {
+Stereo runVoiceChain(SynthContext& context, VoiceBank& bank, Voice& voice, const ChainPlan& plan) {
     uint8_t* bytes = bank.moduleBytes;
-    for (int m = ModulesPerInstrument - 1; m >= 0; --m) {
+    for (int i = 0; i < plan.modulatorCount; ++i) {
+        const int m = plan.modulators[i];
         const uint8_t* record = bytes + ModuleRecordSize * m;
         const ModuleKindInfo& kind = ModuleKinds[moduleKind(record[0])];
-        if (kind.pass != ModulePass::Modulation) continue;
-        ModulatorState& state = voice.modules[m].modulator;
         uint8_t& target = bytes[modulationTarget(record)];
-        state.savedByte = target;
+        voice.modules[m].modulator.savedByte = target;
         const double mod = kind.modulate(context, voice, record, voice.modules[m]);
         target = wrapToByte(record[kind.lowParameter] * (1.0 - mod) + record[kind.highParameter] * mod);
     }
 
     Stereo signal;
     Stereo accumulator;
-    for (int m = 0; m < ModulesPerInstrument; ++m) {
-        const uint8_t* record = bytes + ModuleRecordSize * m;
-        const uint8_t head = record[0];
-        switch (moduleInputMode(head)) {
+    for (int i = 0; i < plan.stepCount; ++i) {
+        const ChainPlan::Step& step = plan.steps[i];
+        switch (step.inputMode) {
             case AddAccumulator: signal.l += accumulator.l; signal.r += accumulator.r; break;
             case TakeAccumulator: signal = accumulator; break;
             case SwapIn: std::swap(signal, accumulator); break;
             default: break;
         }
-        const ModuleKindInfo& kind = ModuleKinds[moduleKind(head)];
-        if (kind.run) kind.run(context, voice, record, voice.modules[m], signal);
-        switch (moduleOutputMode(head)) {
+        if (step.run) step.run(context, voice, bytes + ModuleRecordSize * step.module, voice.modules[step.module], signal);
+        switch (step.outputMode) {
             case StoreSignal: accumulator = signal; break;
             case AddToSignal: signal.l += accumulator.l; signal.r += accumulator.r; break;
             case SwapOut: std::swap(signal, accumulator); break;
@@ -65,12 +77,18 @@ Stereo runVoiceChain(SynthContext& context, VoiceBank& bank, Voice& voice) {
         }
     }
 
-    for (int m = 0; m < ModulesPerInstrument; ++m) {
-        const uint8_t* record = bytes + ModuleRecordSize * m;
-        if (ModuleKinds[moduleKind(record[0])].pass != ModulePass::Modulation) continue;
-        bytes[modulationTarget(record)] = voice.modules[m].modulator.savedByte;
+    // Lowest first, so the byte a modulator saved before any other touched it is written last.
+    for (int i = plan.modulatorCount - 1; i >= 0; --i) {
+        const int m = plan.modulators[i];
+        bytes[modulationTarget(bytes + ModuleRecordSize * m)] = voice.modules[m].modulator.savedByte;
     }
     return signal;
+}
+
+Stereo runVoiceChain(SynthContext& context, VoiceBank& bank, Voice& voice) {
+    ChainPlan plan;
+    planChain(bank, plan);
+    return runVoiceChain(context, bank, voice, plan);
 }
 
 }  // namespace vantrel

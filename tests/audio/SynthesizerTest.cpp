@@ -1,11 +1,31 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <string>
 #include <vector>
 
 #include "SynthFixtures.h"
 #include "audio/Synthesizer.h"
+
+// Counts every allocation of this test program, so a test can show that mixing makes none.
+// (GCC mistakes the replaced pair below for a mismatched one.)
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+#endif
+namespace {
+std::atomic<long> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace vantrel {
 namespace {
@@ -136,6 +156,19 @@ TEST(Synthesizer, RenderingTheSameSongTwiceGivesIdenticalSamples) {
     // Setting up again starts the song over: tracks, voices, effects and noise.
     first.setUp();
     EXPECT_EQ(render(first, 400), l1);
+}
+
+TEST(Synthesizer, MixingAllocatesNothing) {
+    BusySong song;
+    Synthesizer synth(song.song(), nullptr);
+    synth.setUp();
+    double out[256];
+    const long before = allocations.load();
+    for (int b = 0; b < 400; ++b) {
+        synth.advanceTracks();
+        synth.mixBlock(out);
+    }
+    EXPECT_EQ(allocations.load() - before, 0);
 }
 
 TEST(Synthesizer, RejectedPatchBankRendersSilenceAndSaysWhy) {
