@@ -1,10 +1,13 @@
 #include "shell/Production.h"
 
+#include <cstdio>
+
 #include "audio/SampleBankPath.h"
 #include "data/project/EmbeddedProject.h"
 #include "data/song/EmbeddedSong.h"
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"
+#include "render/ShaderProgramTable.h"
 
 namespace vantrel {
 
@@ -20,9 +23,17 @@ void Production::createGraphAndLoadProject(PlayClock& clock) {
 
 float Production::endTime() const { return graph_->EndTime; }
 
-// NOTE: the program table arrives with the renderer; until then every pass node finds
-// no program and skips its work.
-void Production::buildAllPrograms(Platform&) {}
+// A program that does not build stops start-up: its log goes to stderr and into a
+// message box, and the process ends.
+void Production::buildAllPrograms(Platform& platform) {
+    ProgramBuildFailure failure;
+    if (vantrel::buildAllPrograms(*graph_, [&] { platform.swapBuffers(); }, failure)) return;
+    char caption[128];
+    describeProgramBuildFailure(failure, caption, sizeof caption);
+    std::fprintf(stderr, "%s\n%s\n", caption, failure.log);
+    platform.messageBox(failure.log, caption);
+    platform.exitProcess();
+}
 
 void Production::renderFrame() { graph_->renderFrame(); }
 
