@@ -1,5 +1,7 @@
 #include "render/ShaderProgramTable.h"
 
+#include <cstdio>
+
 #include "graph/DemoGraph.h"
 #include "graph/Heap.h"
 #include "render/FullScreenTriangle.h"
@@ -69,7 +71,7 @@ bool buildProgram(int32_t program, const ShaderStage* stages, int32_t stageCount
         gl.glGetShaderInfoLog(shader, ShaderLogBytes, nullptr, log);
         if (status != GL_TRUE) {
             ShaderPrograms.names[program] = 0;  // never run a half-built program
-            failure = {program, cursor, log};
+            failure = {program, cursor, stage.type, log};
             return false;
         }
         heapRelease(log);
@@ -83,7 +85,7 @@ bool buildProgram(int32_t program, const ShaderStage* stages, int32_t stageCount
     gl.glGetProgramInfoLog(name, ShaderLogBytes, nullptr, log);
     if (status != GL_TRUE) {
         ShaderPrograms.names[program] = 0;
-        failure = {program, -1, log};
+        failure = {program, -1, 0, log};
         return false;
     }
     heapRelease(log);
@@ -115,6 +117,20 @@ void reflectUniforms(DemoGraph& graph, int32_t program) {
 }
 
 }  // namespace
+
+void describeProgramBuildFailure(const ProgramBuildFailure& failure, char* text, int32_t size) {
+    if (failure.stage < 0) {
+        std::snprintf(text, static_cast<size_t>(size), "GLSL program %d does not link", failure.program);
+        return;
+    }
+    const char* kind = failure.stageType == GL_VERTEX_SHADER     ? "vertex"
+                       : failure.stageType == GL_GEOMETRY_SHADER ? "geometry"
+                       : failure.stageType == GL_FRAGMENT_SHADER ? "fragment"
+                       : failure.stageType == GL_COMPUTE_SHADER  ? "compute"
+                                                                 : "unknown";
+    std::snprintf(text, static_cast<size_t>(size), "GLSL program %d: %s stage %d does not compile", failure.program,
+                  kind, failure.stage);
+}
 
 bool buildPrograms(DemoGraph& graph, const ShaderStage* stages, const int32_t* stageCounts, int32_t programCount,
                    const PresentFrame& present, ProgramBuildFailure& failure) {

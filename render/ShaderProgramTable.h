@@ -43,8 +43,13 @@ bool hasActiveUniform(const DemoGraph& graph, int32_t program, int32_t location)
 struct ProgramBuildFailure {
     int32_t program = -1;
     int32_t stage = -1;
+    uint32_t stageType = 0;     // GL stage type of that entry, 0 for a link failure
     const char* log = nullptr;  // the 1 MiB log buffer, kept for the report
 };
+
+// One line naming what failed ("GLSL program 12: fragment stage 25 does not compile"),
+// the caption of the report that shows the log.
+void describeProgramBuildFailure(const ProgramBuildFailure& failure, char* text, int32_t size);
 
 // Shows the frame the loading bar was drawn into (SwapBuffers on the window).
 using PresentFrame = std::function<void()>;

@@ -1,5 +1,7 @@
 #include "shell/Production.h"
 
+#include <cstdio>
+
 #include "audio/SampleBankPath.h"
 #include "data/project/EmbeddedProject.h"
 #include "data/song/EmbeddedSong.h"
@@ -20,13 +22,16 @@ void Production::createGraphAndLoadProject(PlayClock& clock) {
 
 float Production::endTime() const { return graph_->EndTime; }
 
+// A program that does not build stops start-up: its log goes to stderr and into a
+// message box, and the shell ends the process.
 bool Production::buildAllPrograms(Platform& platform) {
     ProgramBuildFailure failure;
     if (vantrel::buildAllPrograms(*graph_, [&] { platform.swapBuffers(); }, failure)) return true;
-    programFailure_ = "program " + std::to_string(failure.program) +
-                      (failure.stage >= 0 ? ", stage " + std::to_string(failure.stage) + " did not compile"
-                                          : " did not link");
-    platform.messageBox(failure.log != nullptr ? failure.log : "", programFailure_.c_str());
+    char caption[128];
+    describeProgramBuildFailure(failure, caption, sizeof caption);
+    programFailure_ = caption;
+    std::fprintf(stderr, "%s\n%s\n", caption, failure.log);
+    platform.messageBox(failure.log, caption);
     return false;
 }
 

@@ -24,7 +24,7 @@ public:
     ProductionSong& productionSong() { return song_; }
     const ProductionSong& productionSong() const { return song_; }
     DemoGraph* graph() { return graph_; }
-    // Why buildAllPrograms failed: "program 12, stage 27 did not compile:" and the log.
+    // Why buildAllPrograms failed ("GLSL program 12: fragment stage 25 does not compile").
     const std::string& programFailure() const { return programFailure_; }
 
 private:

@@ -103,6 +103,9 @@ TEST_F(ProgramBuildTest, StageThatDoesNotCompileStopsWithItsLog) {
     ASSERT_NE(failure.log, nullptr);
     EXPECT_NE(std::string(failure.log).find("undefinedThing"), std::string::npos) << failure.log;
     EXPECT_EQ(presents, 1) << "the bar shows program 0 only";
+    char caption[128];
+    describeProgramBuildFailure(failure, caption, sizeof caption);
+    EXPECT_STREQ(caption, "GLSL program 1: fragment stage 3 does not compile");
     EXPECT_NE(programName(0), 0u);
     EXPECT_EQ(programName(1), 0u) << "a failed program is not left behind";
     EXPECT_EQ(programName(2), 0u) << "nothing after the failure is built";
@@ -121,6 +124,9 @@ TEST_F(ProgramBuildTest, ProgramThatDoesNotLinkStopsWithItsLog) {
     EXPECT_EQ(failure.stage, -1) << "a link failure names no stage";
     ASSERT_NE(failure.log, nullptr);
     EXPECT_GT(std::string(failure.log).size(), 0u);
+    char caption[128];
+    describeProgramBuildFailure(failure, caption, sizeof caption);
+    EXPECT_STREQ(caption, "GLSL program 0 does not link");
 }
 
 TEST_F(ProgramBuildTest, ReflectionRecordsPositiveLocationsIntoFreshLists) {

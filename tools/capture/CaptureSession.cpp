@@ -38,7 +38,7 @@ bool CaptureSession::start(const CaptureSettings& settings, std::string& error) 
 
     production_.createGraphAndLoadProject(clock_);
     if (!production_.buildAllPrograms(platform_)) {
-        error = "start-up stopped: GPU " + production_.programFailure() + " (its log is above)";
+        error = "start-up stopped: " + production_.programFailure() + " (its log is above)";
         return false;
     }
     return true;
