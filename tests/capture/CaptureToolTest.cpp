@@ -169,7 +169,7 @@ TEST_F(CaptureTool, RangeCaptureEqualsTheSameFramesOfTheWholeCapture) {
 TEST_F(CaptureTool, SameArgumentsGiveByteIdenticalFramesAndSound) {
     const std::vector<std::string> arguments = {"--size", "64x28", "--fps", "30000/1001", "--from", "2", "--to", "3"};
     auto first = arguments, second = arguments;
-    first.insert(first.end(), {"--out", "first"});
+    first.insert(first.end(), {"--out", "first/"});  // a folder named with its slash
     second.insert(second.end(), {"--out", "second"});
     ASSERT_EQ(capture(first, folder_).exitCode, 0);
     ASSERT_EQ(capture(second, folder_).exitCode, 0);

@@ -68,8 +68,11 @@ CaptureOutputs::Kind CaptureOutputs::kindOf(const std::string& out, std::string&
     return Kind::Folder;
 }
 
-bool CaptureOutputs::prepare(const std::string& out, const std::string& contactSheet, std::string& error) {
+bool CaptureOutputs::prepare(const std::string& outPath, const std::string& contactSheet, std::string& error) {
     std::error_code ec;
+    // "frames/" names the folder "frames": its partial twin is "frames.partial".
+    std::string out = outPath;
+    while (out.size() > 1 && out.back() == '/') out.pop_back();
     if (!out.empty()) {
         kind_ = kindOf(out, error);
         if (kind_ == Kind::None) return false;
