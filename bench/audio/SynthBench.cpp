@@ -184,22 +184,12 @@ struct StressScore {
     std::vector<uint8_t> times[StressInstruments], notes[StressInstruments], velocities[StressInstruments];
     TrackData tracks[StressInstruments];
 
-    static void pushDelta(std::vector<uint8_t>& out, int n) {
-        while (n >= 255) {
-            const int b = std::min(n / 255, 255);
-            out.push_back(0xFF);
-            out.push_back(static_cast<uint8_t>(b));
-            n -= 255 * b;
-        }
-        out.push_back(static_cast<uint8_t>(n));
-    }
-
     StressScore() {
         const int period = 2 * TicksPerSecond;
         for (int i = 0; i < StressInstruments; ++i) {
             int tick = 0, running = 0, last = 0;
             auto event = [&](int at, int note, int velocity) {
-                pushDelta(times[i], at - last + (last == 0 && times[i].empty() ? 1 : 0));
+                testing::pushDelta(times[i], at - last + (last == 0 && times[i].empty() ? 1 : 0));
                 last = at;
                 notes[i].push_back(static_cast<uint8_t>(note - running));
                 running = note;
@@ -211,7 +201,7 @@ struct StressScore {
                 // voice before the next chord.
                 for (int v = 0; v < 16; ++v) event(tick + period - 30, 36 + 3 * v + round % 5, 0);
             }
-            pushDelta(times[i], (1 << 24) - last - 1);
+            testing::pushDelta(times[i], (1 << 24) - last - 1);
             tracks[i].channel = static_cast<uint8_t>(i);
             tracks[i].notes = {times[i].data(), notes[i].data()};
             tracks[i].velocities = velocities[i].data();
