@@ -85,9 +85,19 @@ void RenderTarget::unbindFramebuffer() {
     framebuffer_.bound = 0;
 }
 
+namespace {
+
+// Size of mip level `level` of a texture dimension: halved per level, but never below
+// one pixel, as GL sizes mip levels (a 4 x 2 target's level 2 is 1 x 1, not 1 x 0).
+int32_t levelSize(int32_t size, int32_t level) {
+    const int32_t divided = size / (level >= 0 && level < 31 ? (1 << level) : 1);
+    return size >= 1 && divided < 1 ? 1 : divided;
+}
+
+}  // namespace
+
 void RenderTarget::setLevelViewport() const {
-    const int32_t divisor = level_ >= 0 && level_ < 31 ? (1 << level_) : 1;
-    glViewport(0, 0, width_ / divisor, height_ / divisor);
+    glViewport(0, 0, levelSize(width_, level_), levelSize(height_, level_));
 }
 
 void RenderTarget::begin() {

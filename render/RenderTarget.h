@@ -53,7 +53,7 @@ private:
     };
     void bindFramebuffer();
     void unbindFramebuffer();
-    // Viewport of the current level: the size divided by 2^level, truncated.
+    // Viewport of the current level: the size divided by 2^level, truncated, at least 1.
     void setLevelViewport() const;
 
     int32_t savedFramebuffer_ = 0;

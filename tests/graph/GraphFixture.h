@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/PlayClock.h"
 #include "graph/DemoGraph.h"
 #include "graph/Node.h"
 
@@ -29,5 +30,13 @@ inline void setIntConstant(Node* node, int32_t i, int32_t value, int32_t kind = 
 inline void link(Node* node, int32_t i, int32_t sourceIndex, int32_t output, int32_t kind = KindFloat) {
     node->inputs[i] = {sourceIndex, static_cast<uint32_t>(output), kind};
 }
+
+// A play clock standing at one position.
+class FixedClock final : public PlayClock {
+public:
+    explicit FixedClock(uint32_t p) : position(p) {}
+    uint32_t playPosition() override { return position; }
+    uint32_t position;
+};
 
 }  // namespace vantrel::testing

@@ -8,11 +8,13 @@
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"
 #include "render/CaptionNode.h"
+#include "tests/graph/GraphFixture.h"
 #include "tests/graph/StreamFixture.h"
 
 namespace vantrel {
 namespace {
 
+using testing::FixedClock;
 using testing::StreamFixture;
 
 // Two nodes: a beat clock and a multiply of its time by 0.5; output node 1, 16 beats.
@@ -24,13 +26,6 @@ StreamFixture twoNodeExample() {
     s.b({24, 20, 1, 1, 1, 1, 1, 1});
     return s;
 }
-
-class FixedClock final : public PlayClock {
-public:
-    explicit FixedClock(uint32_t p) : position(p) {}
-    uint32_t playPosition() override { return position; }
-    uint32_t position;
-};
 
 TEST(ProjectLoader, TwoNodeExampleLoadsAsDescribed) {
     const StreamFixture s = twoNodeExample();

@@ -15,6 +15,7 @@ namespace vantrel {
 namespace {
 
 using testing::addNode;
+using testing::FixedClock;
 using testing::link;
 using testing::setConstant;
 using testing::setIntConstant;
@@ -200,13 +201,6 @@ TEST(ValueNodes, HandleForwardsOnlyLinkedNames) {
         EXPECT_EQ(handle->outputInt(0), row.expected) << row.why;
     }
 }
-
-class FixedClock final : public PlayClock {
-public:
-    explicit FixedClock(uint32_t p) : position(p) {}
-    uint32_t playPosition() override { return position; }
-    uint32_t position;
-};
 
 TEST(ValueNodes, BeatClockConvertsThePlayPosition) {
     const struct {

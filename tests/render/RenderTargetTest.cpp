@@ -196,7 +196,7 @@ TEST_F(RenderTargetTest, MipLevelSetsTheViewportOfThatLevelAlsoForLaterBegins) {
         {1920, 810, 3, {0, 0, 240, 101}, "810 / 8 = 101.25 truncates"},
         {1920, 810, 7, {0, 0, 15, 6}, "the smallest level of the bloom pyramid"},
         {1920, 810, 0, {0, 0, 1920, 810}, "level 0 is the whole picture"},
-        {5, 3, 2, {0, 0, 1, 0}, "integer division reaches 0"},
+        {5, 3, 2, {0, 0, 1, 1}, "3 / 4 truncates to 0, but a mip level is at least one pixel high"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);

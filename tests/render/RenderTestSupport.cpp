@@ -4,6 +4,11 @@
 
 #include <string>
 
+#include "graph/DemoGraph.h"
+#include "render/ShaderProgramTable.h"
+#include "shaders/ShaderSources.h"
+#include "tests/support/HeadlessGl.h"
+
 namespace vantrel::test {
 
 namespace {
@@ -72,5 +77,71 @@ std::vector<float> readFloatPixels(int32_t x, int32_t y, int32_t width, int32_t 
     glReadPixels(x, y, width, height, GL_RGBA, GL_FLOAT, pixels.data());
     return pixels;
 }
+
+DemoGraph& programGraph() {
+    static DemoGraph* graph = [] {
+        auto* built = new DemoGraph;
+        if (!useHeadlessGl(64, 27)) return built;
+        ProgramBuildFailure failure;
+        if (!buildAllPrograms(*built, nullptr, failure)) {
+            ADD_FAILURE() << "program " << failure.program << " does not build:\n" << failure.log;
+        }
+        return built;
+    }();
+    return *graph;
+}
+
+void copyProgramUniforms(DemoGraph& graph) {
+    const DemoGraph& source = programGraph();
+    for (int32_t p = 0; p < source.programUniforms.size(); ++p) {
+        auto* list = new ActiveUniformList;
+        list->locations = source.programUniforms[p]->locations;
+        if (p < graph.programUniforms.size()) {
+            delete graph.programUniforms[p];
+            graph.programUniforms[p] = list;
+        } else {
+            graph.programUniforms.push(list);
+        }
+    }
+}
+
+ProgramOverride::ProgramOverride(DemoGraph& graph, int32_t index, GLuint program)
+    : index_(index), previous_(ShaderPrograms.names[index]) {
+    ShaderPrograms.names[index] = program;
+    while (graph.programUniforms.size() <= index) graph.programUniforms.push(new ActiveUniformList);
+    auto* list = new ActiveUniformList;
+    GLint active = 0;
+    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
+    for (GLint u = 0; u < active; ++u) {
+        char name[256] = {};
+        GLint size = 0;
+        GLenum type = 0;
+        gl.glGetActiveUniform(program, static_cast<GLuint>(u), sizeof name, nullptr, &size, &type, name);
+        const GLint location = gl.glGetUniformLocation(program, name);
+        if (location > 0) list->locations.push(location);
+    }
+    delete graph.programUniforms[index];
+    graph.programUniforms[index] = list;
+}
+
+ProgramOverride::~ProgramOverride() { ShaderPrograms.names[index_] = previous_; }
+
+GlProc procAddress(const char* name) { return headlessPlatform().procAddress(name); }
+
+GLint uniformInt(GLuint program, GLint location) {
+    static auto getUniformiv = glEntry<PFNGLGETUNIFORMIVPROC>("glGetUniformiv");
+    GLint value = 0;
+    getUniformiv(program, location, &value);
+    return value;
+}
+
+std::vector<float> uniformFloats(GLuint program, GLint location, int32_t components) {
+    static auto getUniformfv = glEntry<PFNGLGETUNIFORMFVPROC>("glGetUniformfv");
+    float values[16] = {};
+    getUniformfv(program, location, values);
+    return std::vector<float>(values, values + components);
+}
+
+const char* fullScreenVertexSource() { return glsl::fullScreenVertex; }
 
 }  // namespace vantrel::test

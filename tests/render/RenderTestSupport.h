@@ -27,3 +27,47 @@ inline Rgba pixelAt(const std::vector<float>& image, int32_t width, int32_t x, i
 }
 
 }  // namespace vantrel::test
+
+namespace vantrel {
+class DemoGraph;
+}
+
+namespace vantrel::test {
+
+// A graph on which all 18 production programs were built (once per test process, on a
+// headless context of the given size); it owns their active-uniform lists.
+DemoGraph& programGraph();
+
+// Gives `graph` copies of the active-uniform lists of programGraph(), so that nodes of
+// a fresh graph see which uniforms the built programs read.
+void copyProgramUniforms(DemoGraph& graph);
+
+// Puts a test program at a program index for the lifetime of the object, with an
+// active-uniform list made by reflection in `graph`; restores the index afterwards.
+class ProgramOverride {
+public:
+    ProgramOverride(DemoGraph& graph, int32_t index, GLuint program);
+    ~ProgramOverride();
+    ProgramOverride(const ProgramOverride&) = delete;
+    ProgramOverride& operator=(const ProgramOverride&) = delete;
+
+private:
+    int32_t index_;
+    uint32_t previous_;
+};
+
+// Uniform values of a program, read back from the driver.
+GLint uniformInt(GLuint program, GLint location);
+std::vector<float> uniformFloats(GLuint program, GLint location, int32_t components);
+
+// A GL entry point the function table does not hold (queries only tests make).
+GlProc procAddress(const char* name);
+template <typename Function>
+Function glEntry(const char* name) {
+    return reinterpret_cast<Function>(procAddress(name));
+}
+
+// The full-screen vertex stage of programs 2..17, for test fragment stages.
+const char* fullScreenVertexSource();
+
+}  // namespace vantrel::test

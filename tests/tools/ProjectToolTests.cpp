@@ -2,11 +2,17 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "audio/PlayClock.h"
 #include "data/project/EmbeddedProject.h"
@@ -147,8 +153,52 @@ TEST(ProjectTool, DecompileThenBuildReproducesTheStreams) {
     EXPECT_EQ(printProjectSource(reloaded), decompiled);
 }
 
+TEST(ProjectTool, DamagedStreamsNeverReadOutsideTheirData) {
+    // Random damage to a valid project: every load either fails with a message or gives
+    // a graph that evaluates (memory checkers watch the reads in the sanitizer build).
+    // The project's node loop is dissolved, since a loop count taken from damaged data
+    // may be any number.
+    std::string source = everythingSource();
+    for (size_t at; (at = source.find(" loop loop\n")) != std::string::npos;) source.erase(at, 10);
+    const StreamSet valid = build(source);
+    std::mt19937 random(117);
+    int32_t loaded = 0;
+    int32_t evaluated = 0;
+    for (int32_t round = 0; round < 3000; ++round) {
+        StreamSet damaged = valid;
+        for (int32_t hits = 1 + static_cast<int32_t>(random() % 3); hits > 0; --hits) {
+            if (damaged.bytes.empty()) break;
+            switch (random() % 5) {
+            case 0: damaged.bytes[random() % damaged.bytes.size()] = static_cast<uint8_t>(random()); break;
+            case 1: damaged.shorts[random() % damaged.shorts.size()] = static_cast<uint16_t>(random() % 64 - 8); break;
+            case 2: damaged.words[random() % damaged.words.size()] = static_cast<uint32_t>(random() % 2048); break;
+            case 3: damaged.floats[random() % damaged.floats.size()] = static_cast<uint32_t>(random()); break;
+            default: damaged.bytes.resize(random() % damaged.bytes.size()); break;
+            }
+        }
+        DemoGraph graph;
+        std::string error;
+        if (!loadProjectChecked(graph, damaged.view(), nullptr, error)) {
+            EXPECT_FALSE(error.empty());
+            continue;
+        }
+        ++loaded;
+        bool looped = false;
+        for (int32_t i = 0; i < graph.nodeCount(); ++i) looped = looped || graph.nodes[i]->loopController != -1;
+        if (!looped) {
+            evaluateAtBeat(graph, 3.5);
+            ++evaluated;
+        }
+    }
+    EXPECT_GT(loaded, 0);
+    RecordProperty("loaded", loaded);
+    RecordProperty("evaluated", evaluated);
+}
+
 TEST(ProjectTool, StreamFilesRoundTripAndRejectPartialElements) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / "vantrel-project-files-test";
+    // Several builds may run their tests on one machine at once.
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantrel-project-files-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const StreamSet built = build(TwoNodeSource);
     std::string error;
@@ -247,6 +297,76 @@ TEST(ProjectTool, EvaluationReadsTheGivenBeat) {
     // A later, earlier beat is evaluated afresh.
     const std::string again = evaluateAtBeat(graph, 0.0);
     EXPECT_NE(again.find("node 1 out 0 = 0\n"), std::string::npos) << again;
+}
+
+TEST(ProjectTool, ProductionShapedProjectRoundTrips) {
+    std::ifstream file(VANTREL_SHAPE_SOURCE);
+    ASSERT_TRUE(file) << VANTREL_SHAPE_SOURCE;
+    std::stringstream text;
+    text << file.rdbuf();
+    const StreamSet built = build(text.str());
+    DemoGraph graph;
+    std::string error;
+    ASSERT_TRUE(loadProjectChecked(graph, built.view(), nullptr, error)) << error;
+    EXPECT_EQ(graph.nodeCount(), 105);
+    EXPECT_EQ(graph.OutputNodeIndex, 72);
+    EXPECT_EQ(graph.nodes[72]->type, NodeType::Scopes);
+    const StreamSet rebuilt = build(printProjectSource(graph));
+    EXPECT_TRUE(rebuilt == built);
+}
+
+// Runs the tool with a time limit; its exit code, stdout in `out`, stderr in `err`.
+int runTool(const std::string& arguments, const std::filesystem::path& dir, std::string& out, std::string& err) {
+    const std::string command = "timeout 60 '" VANTREL_PROJECT_TOOL "' " + arguments + " >'" + (dir / "out.txt").string() +
+                                "' 2>'" + (dir / "err.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    auto slurp = [](const std::filesystem::path& path) {
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    };
+    out = slurp(dir / "out.txt");
+    err = slurp(dir / "err.txt");
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(ProjectTool, CommandLineBuildsDecompilesDumpsAndEvaluates) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantrel-project-cli-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "two.vproj") << TwoNodeSource;
+    const std::string d = "'" + dir.string() + "/";
+    std::string out, err;
+    ASSERT_EQ(runTool("build " + d + "two.vproj' " + d + "a'", dir, out, err), 0) << err;
+    ASSERT_EQ(runTool("decompile " + d + "a' " + d + "again.vproj'", dir, out, err), 0) << err;
+    ASSERT_EQ(runTool("build " + d + "again.vproj' " + d + "b'", dir, out, err), 0) << err;
+    StreamSet a, b;
+    std::string error;
+    ASSERT_TRUE(readStreamFiles((dir / "a").string(), a, error)) << error;
+    ASSERT_TRUE(readStreamFiles((dir / "b").string(), b, error)) << error;
+    EXPECT_TRUE(a == b);
+    EXPECT_TRUE(a == build(TwoNodeSource));
+
+    ASSERT_EQ(runTool("dump " + d + "a'", dir, out, err), 0) << err;
+    EXPECT_NE(out.find("node multiply1 Multiply"), std::string::npos) << out;
+    EXPECT_NE(out.find("in float beatClock0.0"), std::string::npos) << out;
+    ASSERT_EQ(runTool("eval " + d + "a' 0 4", dir, out, err), 0) << err;
+    EXPECT_NE(out.find("node 1 out 0 = 0\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("play position 90462"), std::string::npos) << out;
+
+    std::ofstream(dir / "bad.vproj") << "end 1\nnode a Value\n  in float b.0\n";
+    EXPECT_EQ(runTool("build " + d + "bad.vproj' " + d + "c'", dir, out, err), 1);
+    EXPECT_NE(err.find("bad.vproj:3: link to a missing node 'b'"), std::string::npos) << err;
+    EXPECT_FALSE(std::filesystem::exists(dir / "c")) << "nothing is written for a source with errors";
+
+    std::filesystem::resize_file(dir / "a" / "words.bin", 0);
+    EXPECT_EQ(runTool("dump " + d + "a'", dir, out, err), 1);
+    EXPECT_NE(err.find("words.bin ends"), std::string::npos) << err;
+    EXPECT_EQ(runTool("eval " + d + "b' soon", dir, out, err), 1);
+    EXPECT_EQ(runTool("frobnicate", dir, out, err), 2);
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ProjectTool, EmbeddedProjectLoadsCleanly) {

@@ -121,7 +121,12 @@ private:
             if (wave >= FirstTableSelector && wave <= LastTableSelector) usesTable(line, who, wave - FirstTableSelector);
         }
         if (kind == 12 && bytes[1] <= 15 && bytes[2] <= 15) {
-            for (int t = std::min(bytes[1], bytes[2]); t <= bytes[2]; ++t) usesTable(line, who, t);
+            // Tables first..last in turn, then last for good (only last when first > last).
+            std::string missing;
+            for (int t = std::min(bytes[1], bytes[2]); t <= bytes[2]; ++t) {
+                if (!records_.wavetableDefined[t]) missing += (missing.empty() ? "" : ", ") + std::to_string(t);
+            }
+            if (!missing.empty()) warning(line, who + " plays wavetables " + missing + ", not defined (silent)");
         }
     }
 

@@ -2,12 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <numeric>
 #include <optional>
 #include <string>
 
@@ -22,8 +20,6 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 constexpr uint32_t TailFrames = 88200;  // 2 s of release after the last event
-
-// ---------------------------------------------------------------- strips
 
 struct PendingTarget {
     int module = 0;

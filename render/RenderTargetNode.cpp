@@ -1,0 +1,30 @@
+#include "render/RenderTargetNode.h"
+
+#include "graph/DemoGraph.h"
+#include "render/RenderTarget.h"
+
+namespace vantrel {
+
+void RenderTargetNode::execute() {
+    if (graph->withoutGpu) return;
+    const int32_t width = inputInt(0);
+    const int32_t height = inputInt(1);
+    const int32_t count = inputInt(2);
+    const bool depth = inputInt(3) > 0;
+    if (width < 1 || height < 1 || count < 1 || count > RenderTarget::MaxColourTextures) {
+        // Consumers then do nothing; an earlier target stays.
+        setOutputInt(0, -1);
+        return;
+    }
+    if (target != nullptr && (target->count() != count || target->width() != width ||
+                              target->height() != height || target->hasDepth() != depth)) {
+        delete target;
+        target = nullptr;
+    }
+    if (target == nullptr) target = new RenderTarget(width, height, count, depth);
+    setOutputInt(0, static_cast<int32_t>(target->framebufferName()));
+    setOutputInt(1, target->width());
+    setOutputInt(2, target->height());
+}
+
+}  // namespace vantrel

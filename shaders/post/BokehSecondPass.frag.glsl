@@ -1,0 +1,19 @@
+// Program 4, depth of field, second bokeh pass and particle add. Placeholder: purple.
+layout(binding = 0) uniform sampler2D input0;
+layout(binding = 1) uniform sampler2D input1;
+layout(binding = 2) uniform sampler2D particles;
+layout(location = 0) uniform float t;  // never set, not read
+layout(location = 1000) uniform vec2 pixelSize;
+layout(location = 9) uniform float bokeh_aperture = 0.0;
+layout(location = 10) uniform float bokeh_focus = 2.0;
+layout(location = 11) uniform float bokeh_maxSize = 1.0;
+layout(location = 12) uniform float bokeh_fudgefactor = 2.0;
+
+in vec2 texcoord;
+layout(location = 0) out vec4 out0;
+
+void main() {
+    float inputs = bokeh_aperture + bokeh_focus + bokeh_maxSize + bokeh_fudgefactor + pixelSize.x +
+                   texture(input0, texcoord).r + texture(input1, texcoord).r + texture(particles, texcoord).r;
+    out0 = vec4(placeholderColour(vec3(0.5, 0.0, 1.0), inputs), 1.0);
+}
