@@ -12,6 +12,9 @@ constexpr double SampleRate = 44100.0;
 constexpr int BlockFrames = 128;  // one sequencer tick, one mixing block (2.9 ms)
 constexpr int BlockValues = 2 * BlockFrames;  // interleaved left/right doubles of a block
 
+// 5 s at 44.1 kHz: envelope and filter-sweep times are this span x SquareTable[byte].
+constexpr double EnvelopeSpan = 220500.0;
+
 constexpr double Pi = 3.1415927410125732;      // π as a single-precision value
 constexpr double TwoPi = 6.2831854820251465;   // its double
 constexpr double Epsilon = 2.3283064365386963e-10;  // 2^-32, keeps recursive filters out of denormals

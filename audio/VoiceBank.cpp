@@ -11,8 +11,7 @@ namespace vantrel {
 
 namespace {
 
-// 5 s at 44.1 kHz: the longest envelope segment (byte 255); byte 0 still lasts 22 samples.
-constexpr double EnvelopeSpan = 220500.0;
+// Byte 0 still lasts 22 samples; byte 255 lasts EnvelopeSpan (5 s) plus those.
 constexpr double ShortestSegment = 0.0001f;
 
 constexpr int MaxBendRange = 24;  // two octaves: the semitone table's reach

@@ -7,6 +7,7 @@
 #include "data/song/EmbeddedSong.h"
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"
+#include "render/CaptionFont.h"
 #include "render/ShaderProgramTable.h"
 
 namespace vantrel {
@@ -16,23 +17,22 @@ Production::Production() : song_(embeddedSong(), sampleBankPath()) {}
 void Production::createGraphAndLoadProject(PlayClock& clock) {
     graph_ = createGraph();
     graph_->playClock = &clock;
-    // NOTE: no caption font yet; the caption nodes draw nothing until the font builder
-    // (render/CaptionFont.h, createCaptionFont) is passed here.
-    loadProject(*graph_, embeddedProject(), nullptr);
+    loadProject(*graph_, embeddedProject(), createCaptionFont);
 }
 
 float Production::endTime() const { return graph_->EndTime; }
 
 // A program that does not build stops start-up: its log goes to stderr and into a
-// message box, and the process ends.
-void Production::buildAllPrograms(Platform& platform) {
+// message box, and the shell ends the process.
+bool Production::buildAllPrograms(Platform& platform) {
     ProgramBuildFailure failure;
-    if (vantrel::buildAllPrograms(*graph_, [&] { platform.swapBuffers(); }, failure)) return;
+    if (vantrel::buildAllPrograms(*graph_, [&] { platform.swapBuffers(); }, failure)) return true;
     char caption[128];
     describeProgramBuildFailure(failure, caption, sizeof caption);
+    programFailure_ = caption;
     std::fprintf(stderr, "%s\n%s\n", caption, failure.log);
     platform.messageBox(failure.log, caption);
-    platform.exitProcess();
+    return false;
 }
 
 void Production::renderFrame() { graph_->renderFrame(); }

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "shell/ProductionSong.h"
 #include "shell/Startup.h"
 
@@ -15,16 +17,20 @@ public:
     TickSource& song() override { return song_; }
     void createGraphAndLoadProject(PlayClock& clock) override;
     float endTime() const override;
-    void buildAllPrograms(Platform& platform) override;
+    bool buildAllPrograms(Platform& platform) override;
     void renderFrame() override;
 
     // Offline tools drive the same stages and read these.
     ProductionSong& productionSong() { return song_; }
+    const ProductionSong& productionSong() const { return song_; }
     DemoGraph* graph() { return graph_; }
+    // Why buildAllPrograms failed ("GLSL program 12: fragment stage 25 does not compile").
+    const std::string& programFailure() const { return programFailure_; }
 
 private:
     ProductionSong song_;
     DemoGraph* graph_ = nullptr;  // lives until the process ends
+    std::string programFailure_;
 };
 
 }  // namespace vantrel

@@ -29,7 +29,7 @@ void runProduction(Platform& platform, ProductionStages& stages, const PictureSi
     // Lives until the process ends, like everything made at start-up.
     auto* audio = new AudioOutput(stages.song());
     stages.createGraphAndLoadProject(*audio);
-    stages.buildAllPrograms(platform);
+    if (!stages.buildAllPrograms(platform)) return;
 
     audio->startMusic(platform);
     platform.sleep(MusicStartPauseMs);

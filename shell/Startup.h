@@ -18,8 +18,9 @@ public:
     virtual void createGraphAndLoadProject(PlayClock& clock) = 0;
     // EndTime of the loaded project, in beats.
     virtual float endTime() const = 0;
-    // Compiles and links the GPU programs, presenting the loading bar after each.
-    virtual void buildAllPrograms(Platform& platform) = 0;
+    // Compiles and links the GPU programs, presenting the loading bar after each. False
+    // when one did not compile or link (after reporting it): start-up stops there.
+    virtual bool buildAllPrograms(Platform& platform) = 0;
     // Draws one frame at the current play position into framebuffer 0.
     virtual void renderFrame() = 0;
 };

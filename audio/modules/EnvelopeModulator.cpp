@@ -1,6 +1,7 @@
 #include "audio/modules/EnvelopeModulator.h"
 
 #include "audio/LookupTables.h"
+#include "audio/SynthMath.h"
 #include "audio/Voice.h"
 
 namespace vantrel {
@@ -9,10 +10,10 @@ double modulateEnvelope(const LookupTables& t, const Voice& voice, const uint8_t
                         ModulatorState& s) {
     s.counter += 1;
     // Segment lengths up to 5 s, kept as single-precision values.
-    const float a = static_cast<float>(220500.0 * t.SquareTable[p[5]]);
-    const float b = static_cast<float>(220500.0 * t.SquareTable[p[6]]);
-    const float c = static_cast<float>(220500.0 * t.SquareTable[p[7]]);
-    const float d = static_cast<float>(220500.0 * t.SquareTable[p[8]]);
+    const float a = static_cast<float>(EnvelopeSpan * t.SquareTable[p[5]]);
+    const float b = static_cast<float>(EnvelopeSpan * t.SquareTable[p[6]]);
+    const float c = static_cast<float>(EnvelopeSpan * t.SquareTable[p[7]]);
+    const float d = static_cast<float>(EnvelopeSpan * t.SquareTable[p[8]]);
     const float e = static_cast<float>(t.SquareTable[p[9]]);
     const float f = static_cast<float>(s.counter);
     double m;

@@ -19,8 +19,8 @@ void runResonantFilter(SynthContext& context, const Voice& voice, const uint8_t*
                        ResonantFilterState& state, Stereo& x) {
     const LookupTables& t = *context.tables;
     const double time = voice.count;
-    const double ta = 220500.0 * t.SquareTable[p[6]];  // up to 5 s
-    const double td = 220500.0 * t.SquareTable[p[7]];
+    const double ta = EnvelopeSpan * t.SquareTable[p[6]];
+    const double td = EnvelopeSpan * t.SquareTable[p[7]];
     double f;
     if (time < ta) {
         const double r = roundToFloat(time / ta);

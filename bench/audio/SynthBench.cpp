@@ -3,8 +3,9 @@
 //
 //   build/bench/audio/audio_bench
 //
-// Counters: ns_per_voice_sample (renderVoices), ns_per_strip_block (one strip's effect
-// chain and stage), realtime_factor (song seconds rendered per second of one core).
+// Counters: voice_sample (time per voice-sample in renderVoices), strip_block (time per
+// block of one strip's effect chain and stage), realtime_factor (song seconds rendered per
+// second of one core).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -184,22 +185,12 @@ struct StressScore {
     std::vector<uint8_t> times[StressInstruments], notes[StressInstruments], velocities[StressInstruments];
     TrackData tracks[StressInstruments];
 
-    static void pushDelta(std::vector<uint8_t>& out, int n) {
-        while (n >= 255) {
-            const int b = std::min(n / 255, 255);
-            out.push_back(0xFF);
-            out.push_back(static_cast<uint8_t>(b));
-            n -= 255 * b;
-        }
-        out.push_back(static_cast<uint8_t>(n));
-    }
-
     StressScore() {
         const int period = 2 * TicksPerSecond;
         for (int i = 0; i < StressInstruments; ++i) {
             int tick = 0, running = 0, last = 0;
             auto event = [&](int at, int note, int velocity) {
-                pushDelta(times[i], at - last + (last == 0 && times[i].empty() ? 1 : 0));
+                testing::pushDelta(times[i], at - last + (last == 0 && times[i].empty() ? 1 : 0));
                 last = at;
                 notes[i].push_back(static_cast<uint8_t>(note - running));
                 running = note;
@@ -211,7 +202,7 @@ struct StressScore {
                 // voice before the next chord.
                 for (int v = 0; v < 16; ++v) event(tick + period - 30, 36 + 3 * v + round % 5, 0);
             }
-            pushDelta(times[i], (1 << 24) - last - 1);
+            testing::pushDelta(times[i], (1 << 24) - last - 1);
             tracks[i].channel = static_cast<uint8_t>(i);
             tracks[i].notes = {times[i].data(), notes[i].data()};
             tracks[i].velocities = velocities[i].data();
@@ -257,8 +248,8 @@ void BM_VoiceSample(benchmark::State& state) {
     }
     const char* names[] = {"lead", "drum", "sampled", "pad"};
     state.SetLabel(names[state.range(0)]);
-    state.counters["ns_per_voice_sample"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * 16 * 128 / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["voice_sample"] = benchmark::Counter(
+        static_cast<double>(state.iterations()) * 16 * 128, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_VoiceSample)->DenseRange(0, StressInstruments - 1);
 
@@ -277,10 +268,30 @@ void BM_StripBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(out);
     }
     state.SetLabel(std::to_string(strip.effects.size()) + " effects");
-    state.counters["ns_per_strip_block"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) / 1e9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["strip_block"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_StripBlock)->DenseRange(0, StressInstruments + 1);
+
+// One effect of each type on a block (parameter bytes 90, 93, 96, ...).
+void BM_EffectBlock(benchmark::State& state) {
+    const int type = static_cast<int>(state.range(0));
+    SynthContext context;
+    EffectRecord effect;
+    effect.type = static_cast<uint8_t>(type);
+    for (int p = 0; p < 64; ++p) effect.parameters[p] = static_cast<uint8_t>(90 + 3 * p);
+    createEffect(effect);
+    double in[256], out[256];
+    for (int i = 0; i < 256; ++i) in[i] = std::sin(i * 0.1);
+    for (auto _ : state) {
+        processEffect(context, effect, in, out);
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetLabel(EffectTypes[type].name);
+    state.counters["effect_block"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EffectBlock)->DenseRange(0, 7);
 
 // The whole stress song through the synthesizer, as the audio thread renders it.
 void BM_WholeSong(benchmark::State& state) {

@@ -3,9 +3,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "platform/sdl/SdlPlatform.h"
 #include "shell/Production.h"
+#include "tools/capture/Preview.h"
 
 namespace {
 
@@ -17,19 +20,26 @@ bool hasDisplay() {
     return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
+// The preview goes beside the executable: build/preview in a build folder.
+std::string previewFolder() {
+    std::error_code error;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (error || exe.empty()) return "vantrel-preview";
+    return (exe.parent_path() / "preview").string();
+}
+
 }  // namespace
 
 int main(int, char**) {
     if (!hasDisplay()) {
         std::fprintf(stderr,
                      "vantrel: no display to open the full-screen window on (SDL video: %s).\n"
-                     "Vantrel is a full-screen production and needs a screen. On a machine without one, run it\n"
-                     "inside a virtual X server:\n"
-                     "    xvfb-run -a -s '-screen 0 1920x1080x24' ./build/vantrel\n"
-                     "(it plays its 140 s there, unseen). An offline capture to video is not available yet.\n",
+                     "To watch it live inside a virtual X server:\n"
+                     "    SDL_AUDIODRIVER=dummy xvfb-run -a -s '-screen 0 1920x1080x24' ./build/vantrel\n"
+                     "Rendering it offline instead.\n",
                      SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : SDL_GetError());
         SDL_Quit();
-        return 0;
+        return vantrel::capture::renderPreview(previewFolder(), "vantrel");
     }
     static vantrel::SdlPlatform platform;
     static vantrel::Production production;

@@ -2,34 +2,14 @@
 
 #include <vector>
 
+#include "SynthFixtures.h"
 #include "audio/Track.h"
 
 namespace vantrel {
 namespace {
 
-// The delta-time code for n: pairs 0xFF b adding 255 b, then a final byte below 0xFF.
-void pushDelta(std::vector<uint8_t>& out, int n) {
-    while (n >= 255) {
-        const int b = std::min(n / 255, 255);
-        out.push_back(0xFF);
-        out.push_back(static_cast<uint8_t>(b));
-        n -= 255 * b;
-    }
-    out.push_back(static_cast<uint8_t>(n));
-}
-
-// A lane's times stream: the given deltas, then the closing delta that brings the lane's
-// sum to 2^24 ticks.
-std::vector<uint8_t> timesFor(std::initializer_list<int> deltas) {
-    std::vector<uint8_t> out;
-    int sum = 0;
-    for (int d : deltas) {
-        pushDelta(out, d);
-        sum += d;
-    }
-    pushDelta(out, (1 << 24) - sum);
-    return out;
-}
+using testing::pushDelta;
+using testing::timesFor;
 
 struct Recorder : MessageSink {
     struct Event {

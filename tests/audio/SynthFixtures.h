@@ -114,6 +114,30 @@ struct BankFixture {
     }
 };
 
+// The delta-time code for n: pairs 0xFF b adding 255 b, then a final byte below 0xFF.
+inline void pushDelta(std::vector<uint8_t>& out, int n) {
+    while (n >= 255) {
+        const int b = n / 255 < 255 ? n / 255 : 255;
+        out.push_back(0xFF);
+        out.push_back(static_cast<uint8_t>(b));
+        n -= 255 * b;
+    }
+    out.push_back(static_cast<uint8_t>(n));
+}
+
+// A lane's times stream: the given deltas, then the closing delta that brings the lane's
+// sum to 2^24 ticks, after which it reads nothing more.
+inline std::vector<uint8_t> timesFor(std::initializer_list<int> deltas) {
+    std::vector<uint8_t> out;
+    int sum = 0;
+    for (int d : deltas) {
+        pushDelta(out, d);
+        sum += d;
+    }
+    pushDelta(out, (1 << 24) - sum);
+    return out;
+}
+
 inline double x255(int i) { return i / 255.0; }
 inline double sq255(int i) { return (i / 255.0) * (i / 255.0); }
 inline double gain(int i) { return std::pow(10.0, (i - 127) / 127.0); }

@@ -32,22 +32,6 @@ namespace {
 
 using testing::PatchBankBuilder;
 
-std::vector<uint8_t> closingTimes(std::initializer_list<int> deltas) {
-    std::vector<uint8_t> out;
-    int n = 0;
-    for (int d : deltas) n += d;
-    for (int d : deltas) out.push_back(static_cast<uint8_t>(d));
-    int rest = (1 << 24) - n;
-    while (rest >= 255) {
-        const int b = std::min(rest / 255, 255);
-        out.push_back(0xFF);
-        out.push_back(static_cast<uint8_t>(b));
-        rest -= 255 * b;
-    }
-    out.push_back(static_cast<uint8_t>(rest));
-    return out;
-}
-
 // Left channel of `blocks` blocks.
 std::vector<double> render(Synthesizer& synth, int blocks, std::vector<double>* right = nullptr) {
     std::vector<double> left;
@@ -69,7 +53,7 @@ TEST(Synthesizer, SineAtNote69Measures440Hz) {
     // Sine (waveform 20), written pitch, fine tune 128 (1.0002, the nearest above).
     PatchBankBuilder::setModule(b.instruments[0], 0, 1, {20, 0, 128, 24, 127, 255});
     const auto bank = b.build();
-    const auto times = closingTimes({1});
+    const auto times = testing::timesFor({1});
     const uint8_t notes[] = {69}, velocities[] = {127};
     TrackData track;
     track.notes = {times.data(), notes};
@@ -87,7 +71,7 @@ TEST(Synthesizer, NoteOnTakesEffectAtTheStartOfItsTick) {
     b.instruments.resize(1);
     PatchBankBuilder::setModule(b.instruments[0], 0, 1, {2, 4, 128, 24, 0, 255});  // square
     const auto bank = b.build();
-    const auto times = closingTimes({5});  // tick 4
+    const auto times = testing::timesFor({5});  // tick 4
     const uint8_t notes[] = {60}, velocities[] = {127};
     TrackData track;
     track.notes = {times.data(), notes};
@@ -103,7 +87,7 @@ TEST(Synthesizer, NoteOnTakesEffectAtTheStartOfItsTick) {
 // (flanger with a noise sweep, delay, compressor on the master).
 struct BusySong {
     std::vector<uint8_t> bank;
-    std::vector<uint8_t> times = closingTimes({1, 40, 40, 100});
+    std::vector<uint8_t> times = testing::timesFor({1, 40, 40, 100});
     uint8_t notes[4] = {48, 7, 5, 0};
     uint8_t velocities[4] = {127, 100, 80, 0};
     TrackData track;

@@ -52,7 +52,7 @@ TEST(ProductionStages, GraphReadsTheGivenClockAndEndsAtTheProjectsEndTime) {
     EXPECT_FLOAT_EQ(production.endTime(), 273.0f) << "140 s at 117 beats per minute";
     EXPECT_GT(production.graph()->nodeCount(), 0);
 
-    production.buildAllPrograms(test::headlessPlatform());
+    ASSERT_TRUE(production.buildAllPrograms(test::headlessPlatform())) << production.programFailure();
     for (int frame = 0; frame < 3; ++frame) {
         clock.position += 735;  // 1/60 s
         production.renderFrame();

@@ -22,13 +22,17 @@ public:
         platform_.note("createGraphAndLoadProject");
     }
     float endTime() const override { return endTime_; }
-    void buildAllPrograms(Platform&) override { platform_.note("buildAllPrograms"); }
+    bool buildAllPrograms(Platform&) override {
+        platform_.note("buildAllPrograms");
+        return programsBuild;
+    }
     void renderFrame() override {
         platform_.note("renderFrame");
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
     PlayClock* clock_ = nullptr;
+    bool programsBuild = true;
 
 private:
     test::ScriptedPlatform& platform_;
@@ -123,6 +127,16 @@ TEST(Startup, MissingEntryPointShowsItsNameAndEndsBeforeAnythingElse) {
     const std::vector<std::string> expected = {
         "openWindow 64x36", "messageBox glDebugMessageInsertARB: OpenGL function pointer unavailable.", "exit"};
     EXPECT_EQ(platform.log(), expected);
+}
+
+TEST(Startup, AProgramThatDoesNotBuildStopsStartUpBeforeTheMusic) {
+    test::ScriptedPlatform platform;
+    NotingStages stages(platform, 273.0f);
+    stages.programsBuild = false;
+    runProduction(platform, stages, TestSizes);
+    const std::vector<std::string> expected = {"openWindow 64x36", "showWindow", "swap", "createGraphAndLoadProject",
+                                               "buildAllPrograms"};
+    EXPECT_EQ(platform.log(), expected) << "no music, no frame";
 }
 
 TEST(Startup, NoWindowEndsStartUpSilently) {
