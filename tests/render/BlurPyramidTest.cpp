@@ -47,6 +47,7 @@ protected:
         delete override_;
         delete graph_;
         gl.glDeleteProgram(blur_);
+        test::quietTextureUnits();
     }
 
     // A source picture of width x height holding 10 in red.

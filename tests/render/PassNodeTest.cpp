@@ -80,6 +80,7 @@ protected:
         delete override_;
         delete graph_;
         gl.glDeleteProgram(probe_);
+        test::quietTextureUnits();
     }
 
     ShaderPassNode& shaderPass(int32_t program, int32_t width, int32_t height, int32_t outputs,

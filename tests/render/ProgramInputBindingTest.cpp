@@ -58,6 +58,7 @@ protected:
         gl.glUseProgram(0);
         gl.glActiveTexture(GL_TEXTURE0);
         delete graph_;
+        test::quietTextureUnits();
     }
 
     // A shader pass node (bound inputs from 3) running `program` with `inputs` inputs.

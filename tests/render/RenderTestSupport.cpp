@@ -142,6 +142,15 @@ std::vector<float> uniformFloats(GLuint program, GLint location, int32_t compone
     return std::vector<float>(values, values + components);
 }
 
+void quietTextureUnits() {
+    for (GLenum unit = 0; unit < 8; ++unit) {
+        gl.glActiveTexture(GL_TEXTURE0 + unit);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_TEXTURE_3D);
+    }
+    gl.glActiveTexture(GL_TEXTURE0);
+}
+
 const char* fullScreenVertexSource() { return glsl::fullScreenVertex; }
 
 }  // namespace vantrel::test

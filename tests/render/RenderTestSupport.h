@@ -67,6 +67,11 @@ Function glEntry(const char* name) {
     return reinterpret_cast<Function>(procAddress(name));
 }
 
+// Texture units as a fresh context has them: 2D and 3D texturing disabled on units 0..7
+// and unit 0 active. Program nodes leave their units enabled (with name 0 bound), which
+// later fixed-function drawing in the same test process would otherwise inherit.
+void quietTextureUnits();
+
 // The full-screen vertex stage of programs 2..17, for test fragment stages.
 const char* fullScreenVertexSource();
 

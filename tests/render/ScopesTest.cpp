@@ -48,6 +48,7 @@ protected:
     void TearDown() override {
         delete picture_;
         delete graph_;
+        test::quietTextureUnits();
     }
 
     ScopesNode& scopes(int32_t program, int32_t points, int32_t outputs = 1) {

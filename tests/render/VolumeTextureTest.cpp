@@ -63,7 +63,10 @@ protected:
         graph_ = new DemoGraph;
         test::copyProgramUniforms(*graph_);
     }
-    void TearDown() override { delete graph_; }
+    void TearDown() override {
+        delete graph_;
+        test::quietTextureUnits();
+    }
 
     VolumeTextureNode& volume(int32_t width, int32_t height, int32_t depth) {
         Node* node = testing::addNode(*graph_, NodeType::VolumeTexture, 3, 1, KindTexture3D);
