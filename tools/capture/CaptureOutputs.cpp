@@ -42,7 +42,7 @@ bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes, std::
         error = "cannot create " + path + ": " + std::strerror(errno);
         return false;
     }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    const bool written = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     const int savedErrno = errno;
     const bool closed = std::fclose(f) == 0;
     if (!written || !closed) {
