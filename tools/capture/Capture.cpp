@@ -33,7 +33,9 @@ class Run {
 public:
     explicit Run(const char* program) : program_(program) {}
 
+    // Stops ffmpeg (if it runs) before its partial file is removed.
     int fail(const std::string& message) {
+        video.abort();
         outputs.abandon();
         std::fprintf(stderr, "%s: %s\n", program_, message.c_str());
         return CaptureFailed;
@@ -147,7 +149,6 @@ int runCapture(const CaptureRequest& request, const char* program) {
     for (const ScheduledFrame& step : schedule) {
         if (stopRequested) {
             progress.finish();
-            run.video.abort();
             return run.fail("interrupted; partial outputs removed");
         }
         session.renderFrame(step.frame, step.jump);
@@ -156,7 +157,6 @@ int runCapture(const CaptureRequest& request, const char* program) {
             const bool inVideo = wantsVideo && step.frame >= video.first && step.frame < video.end;
             if (inVideo && run.outputs.kind() == CaptureOutputs::Kind::Video && !run.video.addFrame(rgba, error)) {
                 progress.finish();
-                run.video.abort();
                 return run.fail(error);
             }
             if (inVideo && run.outputs.kind() == CaptureOutputs::Kind::Folder) {
