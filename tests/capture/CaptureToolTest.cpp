@@ -3,6 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <csignal>
+#include <thread>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -257,6 +261,37 @@ TEST_F(CaptureTool, VideoIsH264AndAacAtTheExactFrameRate) {
         EXPECT_NE(probe.out.find(expected), std::string::npos) << expected << " in\n" << probe.out;
     }
     EXPECT_EQ(folderFiles(folder_).size(), 1u) << "only clip.mp4: no partial or sound file left";
+}
+
+TEST_F(CaptureTool, InterruptedCaptureRemovesWhatItHadWritten) {
+    // The whole production takes far longer than a second (its song alone several); Ctrl-C
+    // arrives while the song or the frames are being rendered.
+    const pid_t pid = fork();
+    if (pid == 0) {
+        std::freopen("/dev/null", "w", stdout);
+        std::freopen((folder_ / ".stderr").c_str(), "w", stderr);
+        if (chdir(folder_.c_str()) != 0) _exit(126);
+        execl(VANTREL_CAPTURE_TOOL, VANTREL_CAPTURE_TOOL, "--size", "64x28", "--out", "frames", "--contact-sheet",
+              "sheet.png", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(pid, SIGINT);
+    int status = 0;
+    for (int waited = 0; waitpid(pid, &status, WNOHANG) == 0; ++waited) {
+        if (waited == 1200) {  // two minutes
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            FAIL() << "the capture did not stop on Ctrl-C";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    const std::string err = readText(folder_ / ".stderr");
+    fs::remove(folder_ / ".stderr");
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by a signal instead of cleaning up";
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(err.find("interrupted"), std::string::npos) << err;
+    EXPECT_TRUE(folderFiles(folder_).empty()) << "no frames folder, partial folder or contact sheet left";
 }
 
 TEST_F(CaptureTool, FailuresSayWhyExitNonZeroAndLeaveNoOutput) {

@@ -80,6 +80,10 @@ int runCapture(const CaptureRequest& request, const char* program) {
     const FrameRate& rate = request.settings.rate;
     const int32_t width = request.settings.width, height = request.settings.height;
 
+    stopRequested = false;
+    std::signal(SIGINT, onStopSignal);
+    std::signal(SIGTERM, onStopSignal);
+
     // Outputs first: a missing ffmpeg or an unwritable place fails before any rendering.
     std::string error;
     std::string ffmpeg;
@@ -93,10 +97,6 @@ int runCapture(const CaptureRequest& request, const char* program) {
     }
     if (!error.empty()) return run.fail(error);
     if (!run.outputs.prepare(request.out, request.contactSheet, error)) return run.fail(error);
-
-    stopRequested = false;
-    std::signal(SIGINT, onStopSignal);
-    std::signal(SIGTERM, onStopSignal);
 
     CaptureSession session;
     if (!session.start(request.settings, error)) return run.fail(error);
