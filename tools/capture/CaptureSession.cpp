@@ -82,6 +82,10 @@ void CaptureSession::readPicture(std::vector<uint8_t>& rgba, RgbImage& rgb) {
 bool CaptureSession::renderSong(int64_t from, int64_t to, std::vector<double>& samples, std::string& error) {
     // The production's own path without device or thread: set-up and the first chunk,
     // then one chunk per call with the audio thread's look-ahead of 2048 frames.
+    if (from < 0 || to > AudioOutput::SongBufferFrames || from > to) {
+        error = "the sound of frames " + std::to_string(from) + " to " + std::to_string(to) + " lies outside the song";
+        return false;
+    }
     AudioOutput output(production_.song());
     output.prepareSong();
     if (output.songBuffer() == nullptr) {
