@@ -354,7 +354,8 @@ TEST(SongCompiler, WarningsDoNotStopTheCompile) {
     EXPECT_NE(text.find("song:4: warning: instrument 'a' module 0 (oscillator) plays wavetable 2, which is not defined"),
               std::string::npos)
         << text;
-    EXPECT_NE(text.find("song:8: warning: a note at beat 0 starts before frame 32768"), std::string::npos) << text;
+    // Every frame is rendered before it is queued, so a note at beat 0 is heard.
+    EXPECT_EQ(text.find("song:8:"), std::string::npos) << text;
     EXPECT_NE(text.find("song:9: warning: note 36 is outside the key range"), std::string::npos) << text;
     EXPECT_NE(text.find("song:11: warning: track 'u' plays on channel 9, which no instrument listens to"),
               std::string::npos)

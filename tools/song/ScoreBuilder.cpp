@@ -71,7 +71,7 @@ public:
         std::vector<TimedNote> notes;
         std::vector<TimedValue> values;
         uint64_t order = 0;
-        bool warnedEarly = false, warnedLate = false, warnedRange = false;
+        bool warnedLate = false, warnedRange = false;
         auto addList = [&](const EventList& list, Rational offset, int transpose, const PlayItem* via) {
             for (const NoteItem& n : list.notes) {
                 const int note = n.note + transpose;
@@ -87,12 +87,6 @@ public:
                 notes.push_back({{on, static_cast<uint8_t>(note), static_cast<uint8_t>(n.velocity)}, order++});
                 notes.push_back({{off, static_cast<uint8_t>(note), 0}, order++});
                 const int line = via ? via->line : n.line;
-                if (!warnedEarly && static_cast<uint64_t>(on) * TickFrames < FirstHeardFrame) {
-                    warning(line, "a note at beat " + beatText(offset + n.start) +
-                                      " starts before frame 32768; the production queues its first device "
-                                      "buffers before rendering it, so it would not be heard");
-                    warnedEarly = true;
-                }
                 if (!warnedLate && static_cast<uint64_t>(on) * TickFrames >= SongEndFrame) {
                     warning(line, "a note at beat " + beatText(offset + n.start) + " lies after the song's end (420 s)");
                     warnedLate = true;

@@ -12,9 +12,6 @@
 
 namespace vantrel::song {
 
-// The production's device buffers take frames 0..32767 before they are rendered: a note
-// starting earlier would not be heard there.
-constexpr uint32_t FirstHeardFrame = 32768;
 constexpr uint32_t SongEndFrame = 18522000;  // 420 s
 
 struct NoteItem {
