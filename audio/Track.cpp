@@ -42,6 +42,8 @@ void tick(int32_t& countdown, const uint8_t*& times, Fire&& fire) {
 
 void advanceTrack(Track& track, MessageSink& sink) {
     NoteLane& notes = track.noteLane;
+    // A lane plays when its value stream is there; one missing its times (or a note lane
+    // missing its velocities) has nothing to read from, so it stays silent too.
     if (notes.notes && notes.velocities && notes.times) {
         tick(notes.countdown, notes.times, [&] {
             const uint8_t note = static_cast<uint8_t>(track.runningNote + *notes.notes++);
