@@ -39,6 +39,8 @@ void DemoGraph::renderFrame() {
 }
 
 bool DemoGraph::evaluateNode(int32_t index) {
+    // An index outside the node list is handled like a null entry rather than read past
+    // the list; loaded data never holds one (the checked loader rejects it).
     if (static_cast<uint32_t>(index) >= static_cast<uint32_t>(nodes.size())) return false;
     Node* node = nodes[index];
     if (!node || node->visiting) return false;

@@ -1,6 +1,6 @@
 // Shared library: the same definitions, in the same order, at the head of the main stage
-// of every program except the scopes. Two marker lines take a program's own distance
-// functions or domain operators.
+// of every program except the scopes and the two bokeh passes. Two marker lines take a
+// program's own distance functions or domain operators.
 #define PI 3.14159265
 #define TAU (2 * PI)
 #define PHI (sqrt(5) * 0.5 + 0.5)

@@ -126,15 +126,16 @@ TEST(ShaderStageTableTest, ProgramsTakeTheirStagesInOrderAndShareTheFullScreenVe
     }
 }
 
-TEST(ShaderStageTableTest, SharedLibraryHeadsEveryMainStageButTheScopes) {
-    // The library's first and last definitions, and where the insertions land.
-    for (int32_t p = 1; p < ProgramCount; ++p) {
+TEST(ShaderStageTableTest, SharedLibraryHeadsEveryMainStageButTheScopesAndTheBokehPasses) {
+    // The library's first and last definitions and the luma weights after it, and where
+    // the insertions land. The scopes (0) and the two bokeh passes (3, 4) stand alone.
+    for (int32_t p = 0; p < ProgramCount; ++p) {
+        const bool library = p != 0 && p != 3 && p != 4;
         const std::string text = sourceOf(p);
-        EXPECT_NE(text.find("#define PI 3.14159265"), std::string::npos) << "program " << p;
-        EXPECT_NE(text.find("#define R45(p)"), std::string::npos) << "program " << p;
-        EXPECT_NE(text.find("const vec3 perceptionalLumaCoeff"), std::string::npos) << "program " << p;
+        EXPECT_EQ(text.find("#define PI 3.14159265") != std::string::npos, library) << "program " << p;
+        EXPECT_EQ(text.find("#define R45(p)") != std::string::npos, library) << "program " << p;
+        EXPECT_EQ(text.find("const vec3 perceptionalLumaCoeff") != std::string::npos, library) << "program " << p;
     }
-    EXPECT_EQ(sourceOf(0).find("#define PI"), std::string::npos);
     struct Case {
         int32_t program;
         const char* function;
