@@ -299,6 +299,51 @@ TEST(ProjectTool, EvaluationReadsTheGivenBeat) {
     EXPECT_NE(again.find("node 1 out 0 = 0\n"), std::string::npos) << again;
 }
 
+TEST(ProjectTool, EvalRefusesLoopsWithoutABoundedConstantCount) {
+    // {loop controller lines, message words ("" when eval runs it), why}. Node 0 is the
+    // controller, node 1 its member, node 2 a value a link can come from.
+    const struct {
+        const char* controller;
+        const char* message;
+        const char* why;
+    } rows[] = {
+        {"node c Loop\n  in int 7\n  out int\n", "", "the production's kind of loop"},
+        {"node c Loop\n  in int 4096\n  out int\n", "", "the largest count eval runs"},
+        {"node c Loop\n  in int -5\n  out int\n", "", "a negative count runs no iteration"},
+        {"node c Loop\n  in int 4097\n  out int\n",
+         "node 0 (the loop controller of node 1) runs 4097 iterations; eval runs at most 4096", "one past the limit"},
+        {"node c Loop\n  in int 33554439\n  out int\n",
+         "node 0 (the loop controller of node 1) runs 33554439 iterations; eval runs at most 4096",
+         "the count the stream fuzzer found keeping eval busy for hours"},
+        {"node c Loop\n  in int v.0\n  out int\n",
+         "node 0 (the loop controller of node 1) takes its iteration count from a link", "known only mid-frame"},
+        {"node c Loop\n  in int system.5\n  out int\n",
+         "node 0 (the loop controller of node 1) takes its iteration count from a system value",
+         "the picture size is known only when the production runs"},
+        {"node c FrameCounter\n  out float\n",
+         "node 0 (the loop controller of node 1) takes its iteration count from no input", "no input 0 at all"},
+    };
+    for (const auto& row : rows) {
+        const std::string source = std::string("end 8\noutput -1\n") + row.controller +
+                                   "node m IntToFloat loop c\n  in int c.0\n  out float\nnode v Value\n  in int 3\n  out int\n";
+        const StreamSet built = build(source);
+        DemoGraph graph;
+        std::string error;
+        ASSERT_TRUE(loadProjectChecked(graph, built.view(), nullptr, error)) << error;
+        error.clear();
+        const bool evaluable = checkEvaluable(graph, error);
+        if (row.message[0] == '\0') {
+            EXPECT_TRUE(evaluable) << row.why << ": " << error;
+            if (evaluable) {
+                EXPECT_NE(evaluateAtBeat(graph, 1.0).find("node 1 out 0 = "), std::string::npos) << row.why;
+            }
+        } else {
+            EXPECT_FALSE(evaluable) << row.why;
+            EXPECT_NE(error.find(row.message), std::string::npos) << row.why << ": " << error;
+        }
+    }
+}
+
 TEST(ProjectTool, ProductionShapedProjectRoundTrips) {
     std::ifstream file(VANTREL_SHAPE_SOURCE);
     ASSERT_TRUE(file) << VANTREL_SHAPE_SOURCE;
@@ -360,6 +405,17 @@ TEST(ProjectTool, CommandLineBuildsDecompilesDumpsAndEvaluates) {
     EXPECT_EQ(runTool("build " + d + "bad.vproj' " + d + "c'", dir, out, err), 1);
     EXPECT_NE(err.find("bad.vproj:3: link to a missing node 'b'"), std::string::npos) << err;
     EXPECT_FALSE(std::filesystem::exists(dir / "c")) << "nothing is written for a source with errors";
+
+    // Eval refuses a loop count it cannot finish; dump still shows the project.
+    std::ofstream(dir / "long.vproj") << "end 1\nnode c Loop\n  in int 100000\n  out int\n"
+                                         "node m IntToFloat loop c\n  in int c.0\n  out float\n";
+    ASSERT_EQ(runTool("build " + d + "long.vproj' " + d + "long'", dir, out, err), 0) << err;
+    EXPECT_EQ(runTool("eval " + d + "long' 1", dir, out, err), 1);
+    EXPECT_NE(err.find("long: node 0 (the loop controller of node 1) runs 100000 iterations; eval runs at most 4096"),
+              std::string::npos)
+        << err;
+    ASSERT_EQ(runTool("dump " + d + "long'", dir, out, err), 0) << err;
+    EXPECT_NE(out.find("in int 100000"), std::string::npos) << out;
 
     std::filesystem::resize_file(dir / "a" / "words.bin", 0);
     EXPECT_EQ(runTool("dump " + d + "a'", dir, out, err), 1);

@@ -5,6 +5,7 @@
 
 #include "audio/PlayClock.h"
 #include "graph/DemoGraph.h"
+#include "graph/Node.h"
 #include "graph/NodeFactoryTable.h"
 
 namespace vantrel {
@@ -31,6 +32,31 @@ uint32_t playPositionForBeat(double beat) {
     if (!(frames > 0.0)) return 0;
     if (frames >= 4294967295.0) return 4294967295u;
     return static_cast<uint32_t>(frames);
+}
+
+bool checkEvaluable(const DemoGraph& graph, std::string& error) {
+    for (int32_t i = 0; i < graph.nodeCount(); ++i) {
+        const Node* member = graph.nodes[i];
+        if (!member || member->loopController < 0 || member->loopController >= graph.nodeCount()) continue;
+        const int32_t c = member->loopController;
+        const Node* controller = graph.nodes[c];
+        if (!controller) continue;
+        const std::string name = "node " + std::to_string(c) + " (the loop controller of node " + std::to_string(i) + ")";
+        if (controller->inputCount < 1 || controller->inputs[0].source != Unlinked) {
+            const char* from = controller->inputCount < 1                       ? "no input"
+                               : controller->inputs[0].source == SystemSource ? "a system value"
+                                                                               : "a link";
+            error = name + " takes its iteration count from " + from + "; eval runs node loops with a constant count only";
+            return false;
+        }
+        const int32_t count = asInt(controller->inputs[0].value);
+        if (count > MaxEvaluatedLoopIterations) {
+            error = name + " runs " + std::to_string(count) + " iterations; eval runs at most " +
+                    std::to_string(MaxEvaluatedLoopIterations);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string evaluateAtBeat(DemoGraph& graph, double beat) {

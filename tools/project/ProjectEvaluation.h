@@ -17,4 +17,15 @@ uint32_t playPositionForBeat(double beat);
 // named in a comment line.
 std::string evaluateAtBeat(DemoGraph& graph, double beat);
 
+// The most iterations eval runs a node loop for. The production's relaxation loop runs 7;
+// stream files from outside may hold any count, and 2^31 iterations would keep eval busy
+// for hours.
+constexpr int32_t MaxEvaluatedLoopIterations = 4096;
+
+// Whether evaluateAtBeat runs this loaded graph in bounded time: every node loop's count
+// is a constant input of its controller of at most MaxEvaluatedLoopIterations. A count
+// taken from a link or a system value (or a controller without inputs) is known only
+// while a frame runs, so it is refused too. False with a message naming the controller otherwise.
+bool checkEvaluable(const DemoGraph& graph, std::string& error);
+
 }  // namespace vantrel

@@ -96,6 +96,7 @@ int eval(const std::string& folder, int count, char** beats) {
     DemoGraph graph;
     std::string error;
     if (!loadFolder(folder, streams, graph, error)) return fail(error);
+    if (!checkEvaluable(graph, error)) return fail(folder + ": " + error);
     for (int i = 0; i < count; ++i) {
         char* end = nullptr;
         const double beat = std::strtod(beats[i], &end);
