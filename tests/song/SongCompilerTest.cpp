@@ -331,6 +331,19 @@ TEST(SongCompiler, ErrorsNameTheLine) {
         {"instrument a\n channel 0\nend\ntrack t\n channel 0\n steps 1/4 C4 x..o\nend\n", 6, "step grids use x X - . |"},
         {"instrument a\n channel 0\nend\nsong fast\n", 4, "unknown statement 'song'"},
         {"track t\n channel 0\nend\n", 0, "the song has no instrument"},
+        // Four unrelated nine-digit denominators: the second repetition's note end needs a
+        // denominator near 10^36, times 624 past 2^126.
+        {"instrument a\n channel 0\nend\npattern p 999999999/999999937\n 1/999999929 60 1/999999893\nend\n"
+         "track t\n channel 0\n play p at 999999999/999999883 times 100000\nend\n",
+         9, "the beat position of the note (line 5) needs a fraction beyond 128 bits"},
+        // 6 notes x 100000 = 600000 from the first play; the second passes 1048576.
+        {"instrument a\n channel 0\nend\npattern p 1/8\n 0 C4,D4,E4,F4,G4,A4 1/16\nend\n"
+         "track t\n channel 0\n play p times 100000\n play p times 100000\nend\n",
+         10, "the score holds more than 1048576 notes"},
+        // Each one-beat ramp walks 177 or 178 ticks: 100000 of them pass 2^24.
+        {"instrument a\n channel 0\nend\npattern p 1\n cc 0 0..1 0 127\nend\n"
+         "track t\n channel 0\n play p times 100000\nend\n",
+         9, "ramps cover more than 16777216 ticks in all"},
     };
     for (const ErrorCase& c : cases) {
         const CompiledSong song = compileSong(c.source);

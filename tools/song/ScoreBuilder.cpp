@@ -9,11 +9,20 @@ namespace {
 
 constexpr double Pi = 3.14159265358979323846;
 
+// What one source may make the compiler place, far beyond any song (the song buffer's
+// 420 s hold 144,704 ticks): a few lines of `play ... times 100000` would otherwise take
+// minutes and gigabytes.
+constexpr uint64_t MaxScoreNotes = uint64_t{1} << 20;  // 1,048,576 notes in all tracks
+constexpr uint64_t MaxRampTicks = uint64_t{1} << 24;   // ticks walked by all ramps
+
 class ScoreBuilder {
 public:
     ScoreBuilder(const std::vector<Pattern>& patterns, const std::vector<StripRecord>* instruments,
                  std::vector<Diagnostic>& diagnostics)
         : patterns_(patterns), instruments_(instruments), diagnostics_(diagnostics) {}
+
+    // An error ended the placing of events.
+    bool stopped() const { return stopped_; }
 
     bool channelHasStrip(int channel) const {
         if (!instruments_) return false;
@@ -41,8 +50,20 @@ public:
         uint64_t order = 0;
     };
 
-    void expandRamp(const RampItem& r, Rational offset, std::vector<TimedValue>& out, uint64_t& order) {
-        const uint32_t t1 = tickOf(offset + r.start), t2 = tickOf(offset + r.end);
+    void expandRamp(const RampItem& r, Rational offset, int line, std::vector<TimedValue>& out, uint64_t& order) {
+        Rational start, end;
+        uint32_t t1 = 0, t2 = 0;
+        if (!checkedSum(offset, r.start, start) || !checkedSum(offset, r.end, end) || !checkedTick(start, t1) ||
+            !checkedTick(end, t2)) {
+            tooFine(line, r.bend ? "the bend" : "the controller change", r.line);
+            return;
+        }
+        if (rampTicks_ + (t2 - t1 + 1) > MaxRampTicks) {
+            stop(line, "bend and controller ramps cover more than " + std::to_string(MaxRampTicks) +
+                           " ticks in all; the ramps this line places take the score past that");
+            return;
+        }
+        rampTicks_ += t2 - t1 + 1;
         bool first = true;
         uint32_t last = 0;
         for (uint32_t t = t1; t <= t2; ++t) {
@@ -74,6 +95,7 @@ public:
         bool warnedLate = false, warnedRange = false;
         auto addList = [&](const EventList& list, Rational offset, int transpose, const PlayItem* via) {
             for (const NoteItem& n : list.notes) {
+                if (stopped_) return;
                 const int note = n.note + transpose;
                 if (note < 0 || note > 127) {
                     error(via ? via->line : n.line,
@@ -82,13 +104,25 @@ public:
                               (note > 127 ? ", above 127" : ", below 0"));
                     continue;
                 }
-                const uint32_t on = tickOf(offset + n.start);
-                const uint32_t off = std::max(tickOf(offset + n.start + n.duration), on + 1);
+                Rational start, end;
+                uint32_t on = 0, off = 0;
+                if (!checkedSum(offset, n.start, start) || !checkedSum(start, n.duration, end) ||
+                    !checkedTick(start, on) || !checkedTick(end, off)) {
+                    tooFine(via ? via->line : n.line, "the note", n.line);
+                    return;
+                }
+                off = std::max(off, on + 1);
+                if (notesPlaced_ == MaxScoreNotes) {
+                    stop(via ? via->line : n.line, "the score holds more than " + std::to_string(MaxScoreNotes) +
+                                                       " notes; the notes this line places take it past that");
+                    return;
+                }
+                ++notesPlaced_;
                 notes.push_back({{on, static_cast<uint8_t>(note), static_cast<uint8_t>(n.velocity)}, order++});
                 notes.push_back({{off, static_cast<uint8_t>(note), 0}, order++});
                 const int line = via ? via->line : n.line;
                 if (!warnedLate && static_cast<uint64_t>(on) * TickFrames >= SongEndFrame) {
-                    warning(line, "a note at beat " + beatText(offset + n.start) + " lies after the song's end (420 s)");
+                    warning(line, "a note at beat " + beatText(start) + " lies after the song's end (420 s)");
                     warnedLate = true;
                 }
                 if (!warnedRange && channelHasStrip(src.channel) &&
@@ -98,7 +132,10 @@ public:
                     warnedRange = true;
                 }
             }
-            for (const RampItem& r : list.ramps) expandRamp(r, offset, values, order);
+            for (const RampItem& r : list.ramps) {
+                if (stopped_) return;
+                expandRamp(r, offset, via ? via->line : r.line, values, order);
+            }
         };
         addList(src.events, {0, 1}, 0, nullptr);
         for (const PlayItem& p : src.plays) {
@@ -110,7 +147,14 @@ public:
                 error(p.line, "unknown pattern '" + p.pattern + "'");
                 continue;
             }
-            for (int r = 0; r < p.times; ++r) addList(pattern->events, p.at + pattern->length * r, p.transpose, &p);
+            for (int r = 0; r < p.times && !stopped_; ++r) {
+                Rational repeat, offset;
+                if (!checkedProduct(pattern->length, r, repeat) || !checkedSum(p.at, repeat, offset)) {
+                    tooFine(p.line, "repetition " + std::to_string(r + 1) + " of pattern '" + p.pattern + "'", pattern->line);
+                    break;
+                }
+                addList(pattern->events, offset, p.transpose, &p);
+            }
         }
 
         // Within a tick note offs come first, so a note struck again in the tick its
@@ -153,11 +197,25 @@ public:
 
 private:
     void error(int line, std::string message) { diagnostics_.push_back({line, true, std::move(message)}); }
+    // A fault that ends the placing of events: the score is refused, and the events after
+    // it would only repeat the error or the work.
+    void stop(int line, std::string message) {
+        error(line, std::move(message));
+        stopped_ = true;
+    }
+    void tooFine(int line, const std::string& what, int whatLine) {
+        const std::string where = whatLine == line ? "" : " (line " + std::to_string(whatLine) + ")";
+        stop(line, "the beat position of " + what + where +
+                       " needs a fraction beyond 128 bits; write its times with fewer unrelated denominators");
+    }
     void warning(int line, std::string message) { diagnostics_.push_back({line, false, std::move(message)}); }
 
     const std::vector<Pattern>& patterns_;
     const std::vector<StripRecord>* instruments_;
     std::vector<Diagnostic>& diagnostics_;
+    uint64_t notesPlaced_ = 0;
+    uint64_t rampTicks_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace
@@ -166,7 +224,10 @@ BuiltScore buildScore(const std::vector<Pattern>& patterns, const std::vector<Tr
                       const std::vector<StripRecord>* instruments, std::vector<Diagnostic>& diagnostics) {
     ScoreBuilder builder(patterns, instruments, diagnostics);
     BuiltScore score;
-    for (const TrackSource& track : tracks) builder.addTrack(track, score);
+    for (const TrackSource& track : tracks) {
+        if (builder.stopped()) break;
+        builder.addTrack(track, score);
+    }
     return score;
 }
 

@@ -100,6 +100,42 @@ uint32_t tickOf(Rational beat) {
     return tick > Wide{LaneEndTick - 1} ? LaneEndTick - 1 : static_cast<uint32_t>(tick);
 }
 
+namespace {
+
+// Parts stay below 2^126, so one more sum of two of them still fits in a signed 128 bits.
+constexpr Wide PartLimit = Wide{1} << 126;
+
+bool fits(Wide a) { return a >= 0 && a < PartLimit; }
+bool productFits(Wide a, Wide b) { return fits(a) && fits(b) && (a == 0 || b < PartLimit / a); }
+
+}  // namespace
+
+bool checkedSum(Rational a, Rational b, Rational& out) {
+    if (!fits(a.num) || !fits(b.num) || !fits(a.den) || !fits(b.den) || a.den == 0 || b.den == 0) return false;
+    const Wide g = gcdOf(a.den, b.den);
+    const Wide bScale = b.den / g, aScale = a.den / g;
+    if (!productFits(a.num, bScale) || !productFits(b.num, aScale) || !productFits(aScale, b.den)) return false;
+    const Wide num = a.num * bScale + b.num * aScale;  // each below 2^126: the sum fits
+    if (!fits(num)) return false;
+    out = reduce({num, aScale * b.den});
+    return true;
+}
+
+bool checkedProduct(Rational a, int64_t k, Rational& out) {
+    if (k < 0 || !productFits(a.num, k) || !fits(a.den) || a.den == 0) return false;
+    out = reduce({a.num * k, a.den});
+    return true;
+}
+
+bool checkedTick(Rational beat, uint32_t& tick) {
+    // round(n / d) with n = num * 55125, d = den * 312, halves up: (2n + d) / 2d.
+    if (!productFits(beat.num, 2 * TickBeatNumerator) || !productFits(beat.den, 2 * TickBeatDenominator) ||
+        beat.den == 0)
+        return false;
+    tick = tickOf(beat);
+    return true;
+}
+
 bool parseInteger(std::string_view text, long& out) {
     if (text.empty()) return false;
     auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), out);

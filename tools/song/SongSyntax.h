@@ -31,6 +31,14 @@ bool parseBeat(std::string_view text, Rational& out);
 // The tick a beat position falls in: round(beats * 55125 / 312), halves up; positions
 // past the end of a lane (2^24 ticks) are held there.
 uint32_t tickOf(Rational beat);
+
+// The same sums, products and ticks for positions built from many parts (a play's start,
+// its repetitions, an event's time and length): false when a part of the exact fraction
+// would pass 2^126, as four unrelated nine-digit denominators already do. Positions are
+// never negative.
+bool checkedSum(Rational a, Rational b, Rational& out);
+bool checkedProduct(Rational a, int64_t k, Rational& out);
+bool checkedTick(Rational beat, uint32_t& tick);
 uint32_t beatTick(int64_t numerator, int64_t denominator);
 
 bool parseInteger(std::string_view text, long& out);
