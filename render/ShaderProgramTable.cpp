@@ -93,6 +93,8 @@ bool buildProgram(int32_t program, const ShaderStage* stages, int32_t stageCount
     return true;
 }
 
+}  // namespace
+
 // Records the active uniform locations of `program` in the graph's list for it, made
 // (with lists for every lower index still missing) on first use.
 void reflectUniforms(DemoGraph& graph, int32_t program) {
@@ -115,8 +117,6 @@ void reflectUniforms(DemoGraph& graph, int32_t program) {
         if (location > 0) list->locations.push(location);
     }
 }
-
-}  // namespace
 
 void describeProgramBuildFailure(const ProgramBuildFailure& failure, char* text, int32_t size) {
     if (failure.stage < 0) {

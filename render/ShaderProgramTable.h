@@ -38,6 +38,10 @@ uint32_t programName(int32_t program);
 // no list for it. Locations 0 and -1 are never recorded.
 bool hasActiveUniform(const DemoGraph& graph, int32_t program, int32_t location);
 
+// Records the active uniform locations of `program` (as `programName` gives it) in the
+// graph's list for it, replacing what the list held.
+void reflectUniforms(DemoGraph& graph, int32_t program);
+
 // Why start-up stopped: the program that failed, the stage-table entry that did not
 // compile (-1 when the link failed) and the driver's info log.
 struct ProgramBuildFailure {

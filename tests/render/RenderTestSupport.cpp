@@ -108,20 +108,7 @@ void copyProgramUniforms(DemoGraph& graph) {
 ProgramOverride::ProgramOverride(DemoGraph& graph, int32_t index, GLuint program)
     : index_(index), previous_(ShaderPrograms.names[index]) {
     ShaderPrograms.names[index] = program;
-    while (graph.programUniforms.size() <= index) graph.programUniforms.push(new ActiveUniformList);
-    auto* list = new ActiveUniformList;
-    GLint active = 0;
-    gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &active);
-    for (GLint u = 0; u < active; ++u) {
-        char name[256] = {};
-        GLint size = 0;
-        GLenum type = 0;
-        gl.glGetActiveUniform(program, static_cast<GLuint>(u), sizeof name, nullptr, &size, &type, name);
-        const GLint location = gl.glGetUniformLocation(program, name);
-        if (location > 0) list->locations.push(location);
-    }
-    delete graph.programUniforms[index];
-    graph.programUniforms[index] = list;
+    reflectUniforms(graph, index);
 }
 
 ProgramOverride::~ProgramOverride() { ShaderPrograms.names[index_] = previous_; }
