@@ -59,6 +59,11 @@ void setPitchBend(VoiceBank& bank, double bend) { bank.bend = bend; }
 
 void renderVoices(SynthContext& context, VoiceBank& bank, double* out) {
     const LookupTables& t = *context.tables;
+    // The envelope bytes stay fixed through a block (modulators write module bytes only).
+    const double attack = segmentLength(t, bank.attack);
+    const double decay = segmentLength(t, bank.decay);
+    const double sustain = t.LinearTable[bank.sustain];
+    const double release = segmentLength(t, bank.release);
     ChainPlan plan;
     bool planned = false;
     for (Voice& voice : bank.voices) {
@@ -78,15 +83,12 @@ void renderVoices(SynthContext& context, VoiceBank& bank, double* out) {
                     if (voice.level <= 0.0) voice.state = VoiceFree;
                 }
                 const double time = voice.count - voice.releaseStart;
-                e = (1.0 - time / segmentLength(t, bank.release)) * voice.level;
+                e = (1.0 - time / release) * voice.level;
                 if (e <= 0.0) {
                     voice.state = VoiceFree;
                     break;
                 }
             } else {
-                const double attack = segmentLength(t, bank.attack);
-                const double decay = segmentLength(t, bank.decay);
-                const double sustain = t.LinearTable[bank.sustain];
                 const double time = voice.count;
                 if (time < attack)
                     e = time / attack;
