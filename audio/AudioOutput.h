@@ -2,9 +2,9 @@
 #include <atomic>
 #include <cstdint>
 
-#include "audio/PlayClock.h"
 #include "audio/SoundDevice.h"
 #include "audio/TickSource.h"
+#include "base/PlayClock.h"
 
 namespace vantrel {
 

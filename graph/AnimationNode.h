@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graph/GrowableArray.h"
+#include "base/GrowableArray.h"
 #include "graph/Node.h"
 
 namespace vantrel {

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
+#include "base/GrowableArray.h"
 #include "graph/ActiveUniformList.h"
-#include "graph/GrowableArray.h"
 #include "graph/Node.h"
 
 namespace vantrel {

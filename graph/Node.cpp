@@ -1,7 +1,7 @@
 #include "graph/Node.h"
 
+#include "base/VectorMath.h"
 #include "graph/DemoGraph.h"
-#include "render/VectorMath.h"
 #include "shell/PictureSize.h"
 
 namespace vantrel {

@@ -3,12 +3,12 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "graph/GrowableArray.h"
+#include "base/GrowableArray.h"
 
 namespace vantrel {
 
 class DemoGraph;
-struct vec3;  // render/VectorMath.h
+struct vec3;  // base/VectorMath.h
 
 // The 26 node types, by the code that the project data stores.
 enum class NodeType : int32_t {

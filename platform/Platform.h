@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "audio/SoundDevice.h"
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel {
 

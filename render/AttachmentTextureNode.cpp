@@ -1,7 +1,7 @@
 #include "render/AttachmentTextureNode.h"
 
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

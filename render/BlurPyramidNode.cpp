@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/FullScreenTriangle.h"
 #include "render/ProgramInputBinding.h"
 #include "render/RenderTarget.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

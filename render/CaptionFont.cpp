@@ -1,7 +1,7 @@
 #include "render/CaptionFont.h"
 
+#include "gl/Gl.h"
 #include "graph/DemoGraph.h"
-#include "shell/Gl.h"
 
 namespace vantrel {
 

@@ -1,9 +1,9 @@
 #include "render/CaptionNode.h"
 
+#include "gl/Gl.h"
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/CaptionFont.h"
-#include "shell/Gl.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

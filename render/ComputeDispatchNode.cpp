@@ -1,8 +1,8 @@
 #include "render/ComputeDispatchNode.h"
 
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/ProgramInputBinding.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
 #include "render/FramebufferPassNode.h"
 
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/FullScreenTriangle.h"
 #include "render/PassUniforms.h"
 #include "render/ProgramInputBinding.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

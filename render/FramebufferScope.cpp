@@ -1,6 +1,6 @@
 #include "render/FramebufferScope.h"
 
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 #include "shell/PictureSize.h"
 
 namespace vantrel {

@@ -1,6 +1,6 @@
 #include "render/LoadingBar.h"
 
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel {
 

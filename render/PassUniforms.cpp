@@ -1,10 +1,10 @@
 #include "render/PassUniforms.h"
 
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/ProgramInputBinding.h"
 #include "render/RenderTarget.h"
 #include "render/ShaderProgramTable.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

@@ -1,10 +1,10 @@
 #include "render/ProgramInputBinding.h"
 
+#include "gl/GlFunctionTable.h"
 #include "render/BindingUnitTable.h"
 #include "render/ProgramNode.h"
 #include "render/ShaderProgramTable.h"
 #include "render/UniformSlotTable.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

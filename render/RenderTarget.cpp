@@ -1,7 +1,7 @@
 #include "render/RenderTarget.h"
 
-#include "graph/Heap.h"
-#include "shell/GlFunctionTable.h"
+#include "base/Heap.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel {
 

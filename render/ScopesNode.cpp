@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/PassUniforms.h"
 #include "render/ProgramInputBinding.h"
 #include "render/RenderTarget.h"
 #include "render/ShaderProgramTable.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

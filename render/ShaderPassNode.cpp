@@ -1,12 +1,12 @@
 #include "render/ShaderPassNode.h"
 
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/FullScreenTriangle.h"
 #include "render/PassUniforms.h"
 #include "render/ProgramInputBinding.h"
 #include "render/RenderTarget.h"
 #include "render/ShaderProgramTable.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

@@ -2,12 +2,12 @@
 
 #include <cstdio>
 
+#include "base/Heap.h"
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
-#include "graph/Heap.h"
 #include "render/FullScreenTriangle.h"
 #include "render/LoadingBar.h"
 #include "shaders/ShaderSources.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

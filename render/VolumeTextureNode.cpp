@@ -1,8 +1,8 @@
 #include "render/VolumeTextureNode.h"
 
+#include "base/Heap.h"
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
-#include "graph/Heap.h"
-#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "platform/Platform.h"
 
 namespace vantrel {

@@ -1,8 +1,8 @@
 #include "shell/Startup.h"
 
 #include "audio/AudioOutput.h"
-#include "shell/Gl.h"
-#include "shell/GlFunctionTable.h"
+#include "gl/Gl.h"
+#include "gl/GlFunctionTable.h"
 #include "shell/MainLoop.h"
 #include "shell/PictureSize.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/PlayClock.h"
 #include "audio/TickSource.h"
+#include "base/PlayClock.h"
 #include "platform/Platform.h"
 
 namespace vantrel {

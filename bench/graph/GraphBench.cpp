@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"
 #include "tools/project/ProjectSource.h"

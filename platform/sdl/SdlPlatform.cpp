@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/WindowProcedure.h"
 #include "platform/common/StdThread.h"
-#include "shell/WindowProcedure.h"
 
 namespace vantrel {
 

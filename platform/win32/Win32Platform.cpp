@@ -1,6 +1,6 @@
 #include "platform/win32/Win32Platform.h"
 
-#include "shell/WindowProcedure.h"
+#include "platform/WindowProcedure.h"
 
 namespace vantrel {
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "audio/AudioOutput.h"
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
-#include "shell/GlFunctionTable.h"
 #include "shell/PictureSize.h"
 #include "shell/Production.h"
 #include "tests/support/HeadlessGl.h"

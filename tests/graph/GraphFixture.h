@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "graph/DemoGraph.h"
 #include "graph/Node.h"
 

@@ -2,10 +2,10 @@
 
 #include <cstring>
 
+#include "base/VectorMath.h"
 #include "graph/DemoGraph.h"
 #include "graph/NodeFactoryTable.h"
 #include "render/ProgramNode.h"
-#include "render/VectorMath.h"
 #include "shell/PictureSize.h"
 #include "tests/graph/GraphFixture.h"
 

@@ -3,7 +3,7 @@
 #include <functional>
 #include <string>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "graph/AnimationNode.h"
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "gl/Gl.h"
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
 #include "render/CaptionFont.h"
 #include "render/RenderTarget.h"
-#include "shell/Gl.h"
-#include "shell/GlFunctionTable.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/HeadlessGl.h"
 

@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel::test {
 

@@ -5,8 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "platform/WindowProcedure.h"
 #include "shell/MainLoop.h"
-#include "shell/WindowProcedure.h"
 
 namespace vantrel {
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/WindowProcedure.h"
 #include "platform/headless/VirtualSoundDevice.h"
-#include "shell/WindowProcedure.h"
 
 namespace vantrel::test {
 

@@ -14,7 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "data/project/EmbeddedProject.h"
 #include "graph/DemoGraph.h"
 #include "graph/NodeFactoryTable.h"

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "audio/AudioOutput.h"
+#include "gl/Gl.h"
+#include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
-#include "shell/Gl.h"
-#include "shell/GlFunctionTable.h"
 #include "shell/PictureSize.h"
 
 namespace vantrel::capture {

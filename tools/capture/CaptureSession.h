@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "platform/headless/HeadlessPlatform.h"
 #include "shell/Production.h"
 #include "tools/capture/FrameTiming.h"

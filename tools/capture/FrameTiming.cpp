@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 
 namespace vantrel::capture {
 namespace {

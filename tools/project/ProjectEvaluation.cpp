@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "graph/DemoGraph.h"
 #include "graph/Node.h"
 #include "graph/NodeFactoryTable.h"

@@ -4,11 +4,11 @@
 #include <cstdint>
 #include <limits>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "graph/DemoGraph.h"
-#include "render/ClockNodes.h"
-#include "render/SelectionNodes.h"
-#include "render/ValueNodes.h"
+#include "nodes/ClockNodes.h"
+#include "nodes/SelectNode.h"
+#include "nodes/ValueNodes.h"
 #include "tests/graph/GraphFixture.h"
 
 namespace vantrel {

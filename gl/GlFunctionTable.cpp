@@ -1,4 +1,4 @@
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel {
 

@@ -1,6 +1,6 @@
-#include "render/Transform2DNode.h"
+#include "nodes/Transform2DNode.h"
 
-#include "render/VectorMath.h"
+#include "base/VectorMath.h"
 
 namespace vantrel {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "graph/GrowableArray.h"
+#include "base/GrowableArray.h"
 #include "graph/Node.h"
 
 namespace vantrel {
@@ -64,14 +64,6 @@ class MultiplyNode final : public Node {
 public:
     static constexpr NodeType Type = NodeType::Multiply;
     MultiplyNode() : Node(Type) {}
-    void execute() override;
-};
-
-// Type 15: output 0 = a linked input 0 that holds a name (0 or more), else -1.
-class HandleNode final : public Node {
-public:
-    static constexpr NodeType Type = NodeType::Handle;
-    HandleNode() : Node(Type) {}
     void execute() override;
 };
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel {
 namespace {

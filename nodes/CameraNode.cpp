@@ -1,6 +1,6 @@
-#include "render/CameraNode.h"
+#include "nodes/CameraNode.h"
 
-#include "render/VectorMath.h"
+#include "base/VectorMath.h"
 
 namespace vantrel {
 

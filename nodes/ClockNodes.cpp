@@ -1,6 +1,6 @@
-#include "render/ClockNodes.h"
+#include "nodes/ClockNodes.h"
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "graph/DemoGraph.h"
 
 namespace vantrel {

@@ -1,4 +1,4 @@
-#include "render/ValueNodes.h"
+#include "nodes/ValueNodes.h"
 
 #include <cmath>
 #include <limits>
@@ -51,11 +51,6 @@ void ModuloNode::execute() {
 
 void MultiplyNode::execute() {
     setOutputFloat(0, inputFloat(0) * inputFloat(1));
-}
-
-void HandleNode::execute() {
-    const uint32_t value = inputValue(0);
-    setOutputInt(0, isInputLinked(0) && asInt(value) >= 0 ? asInt(value) : -1);
 }
 
 }  // namespace vantrel

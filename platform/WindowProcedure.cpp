@@ -1,4 +1,4 @@
-#include "shell/WindowProcedure.h"
+#include "platform/WindowProcedure.h"
 
 namespace vantrel {
 

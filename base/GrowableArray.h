@@ -3,7 +3,7 @@
 #include <new>
 #include <type_traits>
 
-#include "graph/Heap.h"
+#include "base/Heap.h"
 
 namespace vantrel {
 

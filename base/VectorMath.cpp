@@ -1,4 +1,4 @@
-#include "render/VectorMath.h"
+#include "base/VectorMath.h"
 
 #include <cmath>
 

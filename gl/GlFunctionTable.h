@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
 
-#include "shell/Gl.h"
+#include "gl/Gl.h"
 
 // A function of unknown signature, as an OpenGL library hands it out by name.
 namespace vantrel {

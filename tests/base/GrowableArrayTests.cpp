@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "base/GrowableArray.h"
 #include "graph/AnimationNode.h"
-#include "graph/GrowableArray.h"
 
 namespace vantrel {
 namespace {

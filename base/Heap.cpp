@@ -1,4 +1,4 @@
-#include "graph/Heap.h"
+#include "base/Heap.h"
 
 #include <cstdint>
 #include <cstdlib>
