@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/Platform.h"
+#include "audio/AudioHost.h"
 
 namespace vantrel {
 
@@ -23,11 +23,11 @@ void AudioOutput::prepareSong() {
     renderChunk(166'400);
 }
 
-bool AudioOutput::startMusic(Platform& platform) {
-    platform_ = &platform;
-    device_ = &platform.soundDevice();
+bool AudioOutput::startMusic(AudioHost& host) {
+    host_ = &host;
+    device_ = &host.soundDevice();
     prepareSong();
-    thread_ = platform.startThread(&AudioOutput::audioThreadEntry, this);
+    thread_ = host.startThread(&AudioOutput::audioThreadEntry, this);
     if (thread_ == nullptr) primed_ = true;  // nothing will open the device
     return true;
 }
@@ -43,13 +43,13 @@ uint32_t AudioOutput::playPosition() {
 bool AudioOutput::stopMusic() {
     stop_ = 1;
     if (thread_ == nullptr) return true;
-    return platform_->joinThread(thread_, StopWaitMs);
+    return host_->joinThread(thread_, StopWaitMs);
 }
 
 bool AudioOutput::waitUntilPrimed(uint32_t timeoutMs) {
     for (uint32_t waited = 0; !primed_.load(); ++waited) {
         if (waited >= timeoutMs) return false;
-        platform_->sleep(1);
+        host_->sleep(1);
     }
     return true;
 }
@@ -119,7 +119,7 @@ bool AudioOutput::serviceDevice() {
         }
     }
     // Rendering has finished: keep the loop from spinning.
-    if (renderPosition_ + 256 >= SongLength && platform_ != nullptr) platform_->sleep(2);
+    if (renderPosition_ + 256 >= SongLength && host_ != nullptr) host_->sleep(2);
     return !closed;
 }
 

@@ -8,7 +8,7 @@
 
 namespace vantrel {
 
-class Platform;
+class AudioHost;
 struct PlatformThread;
 
 // The music's way to the speaker and the production's master clock. The whole song is
@@ -37,9 +37,9 @@ public:
 
     // Allocates SongBuffer zeroed, sets up the synthesizer and renders frames 0..4095.
     void prepareSong();
-    // prepareSong, then starts the audio thread on `platform` (which also supplies the
+    // prepareSong, then starts the audio thread on `host` (which also supplies the
     // device) and returns without waiting for it. Always true.
-    bool startMusic(Platform& platform);
+    bool startMusic(AudioHost& host);
     // Device frames played plus LatencyOffset; LatencyOffset alone while no device is open.
     uint32_t playPosition() override;
     // Asks the audio thread to finish and waits for it at most 10 s; false on time-out.
@@ -82,7 +82,7 @@ private:
     static void audioThreadEntry(void* self);
 
     TickSource& source_;
-    Platform* platform_ = nullptr;
+    AudioHost* host_ = nullptr;
     SoundDevice* device_ = nullptr;           // owned by the audio thread once primed
     std::atomic<SoundDevice*> audioDevice_{nullptr};
     std::atomic<uint8_t> stop_{0};

@@ -1,7 +1,5 @@
 #include "graph/DemoGraph.h"
 
-#include "graph/NodeFactoryTable.h"
-
 namespace vantrel {
 
 DemoGraph::~DemoGraph() {
@@ -9,13 +7,9 @@ DemoGraph::~DemoGraph() {
     for (int32_t i = 0; i < programUniforms.size(); ++i) delete programUniforms[i];
 }
 
-DemoGraph* createGraph() {
-    return new DemoGraph();
-}
-
 Node* DemoGraph::addNode(int32_t type) {
     if (type < 0 || type >= NodeTypeCount) return nullptr;
-    Node* node = NodeFactoryTable[type].create();
+    Node* node = nodeTypes[type].create();
     if (!node) return nullptr;
     node->graph = this;
     nodes.push(node);

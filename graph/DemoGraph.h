@@ -4,6 +4,8 @@
 #include "base/GrowableArray.h"
 #include "graph/ActiveUniformList.h"
 #include "graph/Node.h"
+#include "graph/NodeFactoryTable.h"
+#include "graph/PictureSize.h"
 
 namespace vantrel {
 
@@ -13,7 +15,9 @@ class PlayClock;
 // the production; tests and tools create as many as they like.
 class DemoGraph {
 public:
-    DemoGraph() = default;
+    // The renderer defines NodeFactoryTable; the graph library itself never names it, so
+    // it links without the node types above it.
+    explicit DemoGraph(const NodeTypeInfo* types = NodeFactoryTable) : nodeTypes(types) {}
     ~DemoGraph();
     DemoGraph(const DemoGraph&) = delete;
     DemoGraph& operator=(const DemoGraph&) = delete;
@@ -25,6 +29,9 @@ public:
     // the type is unknown or the allocation fails (nothing is appended then).
     Node* addNode(int32_t type);
     int32_t nodeCount() const { return nodes.size(); }
+    void setPictureSize(int32_t renderWidth, int32_t renderHeight, int32_t windowHeight) {
+        picture = {renderWidth, renderHeight, windowHeight};
+    }
 
     // One frame: the nodes that keep themselves dirty in node order, then the output
     // node, which pulls everything it depends on; then FrameCounter advances.
@@ -33,6 +40,7 @@ public:
     // only for a loop member that found a change during a loop's discovery pass.
     bool evaluateNode(int32_t index);
 
+    const NodeTypeInfo* nodeTypes;                      // NodeTypeCount entries, what addNode creates
     GrowableArray<ActiveUniformList*> programUniforms;  // one per program index
     GrowableArray<Node*> nodes;                         // in load order
 
@@ -41,6 +49,8 @@ public:
     int32_t loopNode = -1;         // controller of the node loop being evaluated
     bool loopDiscovery = false;    // the discovery pass of a node loop is running
     float EndTime = 0;             // beats; the main loop stops there
+    // What system inputs 0 and 1 read and where the window's framebuffer is drawn.
+    PictureSize picture;
 
     // Where the beat clocks read the song position; null reads position 0.
     PlayClock* playClock = nullptr;
@@ -50,6 +60,6 @@ public:
 };
 
 // The production's graph, created empty at start-up.
-DemoGraph* createGraph();
+inline DemoGraph* createGraph() { return new DemoGraph(); }
 
 }  // namespace vantrel

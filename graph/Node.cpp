@@ -2,7 +2,6 @@
 
 #include "base/VectorMath.h"
 #include "graph/DemoGraph.h"
-#include "shell/PictureSize.h"
 
 namespace vantrel {
 
@@ -16,8 +15,8 @@ uint32_t Node::inputValue(int32_t i) const {
     const InputSlot& slot = inputs[i];
     if (slot.source >= 0) return graph->nodes[slot.source]->outputs[slot.value].value;
     if (slot.source == SystemSource && slot.kind != KindFramebuffer) {
-        if (slot.value == 0) return intBits(RenderWidth);
-        if (slot.value == 1) return intBits(RenderHeight);
+        if (slot.value == 0) return intBits(graph->picture.renderWidth);
+        if (slot.value == 1) return intBits(graph->picture.renderHeight);
     }
     return slot.value;
 }

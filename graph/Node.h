@@ -56,7 +56,8 @@ enum ValueKind : int32_t {
     KindImage3D = 14,
 };
 
-// Input source of a system value: selector 0 is RenderWidth, 1 RenderHeight; for a
+// Input source of a system value: selector 0 is the graph's render width, 1 its
+// render height; for a
 // framebuffer input the stored 0 names the window's framebuffer.
 constexpr int32_t SystemSource = -31337;
 constexpr int32_t Unlinked = -1;

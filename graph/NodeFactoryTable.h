@@ -18,8 +18,12 @@ struct NodeTypeInfo {
     // type reads it as such. For the project tool's listings.
     const char* inputRoles;
     const char* lastInputRole;
+    // Hands the node the text the project stores for it (captions); null for types
+    // without one. The loader reads one string per node of such a type.
+    void (*assignText)(Node* node, const char* text);
 };
 
+// Defined by the renderer, which knows every node class.
 extern const NodeTypeInfo NodeFactoryTable[NodeTypeCount];
 
 }  // namespace vantrel

@@ -5,7 +5,6 @@
 
 #include "graph/AnimationNode.h"
 #include "graph/DemoGraph.h"
-#include "render/CaptionNode.h"
 
 namespace vantrel {
 
@@ -313,9 +312,11 @@ bool load(DemoGraph& graph, const ProjectStreams& streams, CaptionFontHook creat
 
     in.setField("caption strings");
     for (int32_t i = 0; i < n; ++i) {
-        if (nodes[i]->type != NodeType::Caption) continue;
-        static_cast<CaptionNode*>(nodes[i])->text = in.string();
+        const auto assignText = graph.nodeTypes[static_cast<int32_t>(nodes[i]->type)].assignText;
+        if (!assignText) continue;
+        const char* text = in.string();
         if (in.failed()) return false;
+        assignText(nodes[i], text);
     }
     if (checked && in.leftOver()) return false;
     return !in.failed();

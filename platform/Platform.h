@@ -1,13 +1,10 @@
 #pragma once
 #include <cstdint>
 
-#include "audio/SoundDevice.h"
+#include "audio/AudioHost.h"
 #include "gl/GlFunctionTable.h"
 
 namespace vantrel {
-
-// A running thread as the backend knows it.
-struct PlatformThread;
 
 // What one step of the message pump did.
 enum class PumpResult {
@@ -16,9 +13,10 @@ enum class PumpResult {
     Quit,     // the quit message was taken: the main loop ends
 };
 
-// The services the shell and the music need from the operating system. Backends: win32
-// (Windows), sdl (Linux with a display), headless (EGL, tests and offline tools).
-class Platform {
+// The services the shell and the music need from the operating system; the music's part
+// is AudioHost. Backends: win32 (Windows), sdl (Linux with a display), headless (EGL,
+// tests and offline tools).
+class Platform : public AudioHost {
 public:
     virtual ~Platform() = default;
 
@@ -36,16 +34,9 @@ public:
     virtual PumpResult pumpOneMessage() = 0;
     virtual void swapBuffers() = 0;
 
-    virtual void sleep(uint32_t milliseconds) = 0;
-    // Starts entry(argument) on a new thread; null when no thread could be made.
-    virtual PlatformThread* startThread(void (*entry)(void*), void* argument) = 0;
-    // Waits at most `timeoutMs` for the thread to end; false when the wait timed out.
-    virtual bool joinThread(PlatformThread* thread, uint32_t timeoutMs) = 0;
     // Ends the process at once with exit code 0. (Test doubles return; callers return
     // right after it.)
     virtual void exitProcess() = 0;
-
-    virtual SoundDevice& soundDevice() = 0;
 };
 
 }  // namespace vantrel

@@ -14,7 +14,7 @@ void BlendPassNode::execute() {
     if (inputCount < 1 || !isInputLinked(-1)) return;
     int32_t width = 0;
     int32_t height = 0;
-    if (!scope.enter(inputInt(-1), width, height)) return;
+    if (!scope.enter(inputInt(-1), graph->picture, width, height)) return;
     const int32_t blend = inputInt(blendParameter());
     if (program >= 0) {
         bindProgramInputs(*this, false);

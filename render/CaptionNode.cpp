@@ -72,7 +72,7 @@ void CaptionNode::execute() {
     if (graph->withoutGpu) return;
     if (!isInputLinked(-1)) return;
     int32_t width = 0, height = 0;
-    if (!scope.enter(inputInt(-1), width, height)) return;
+    if (!scope.enter(inputInt(-1), graph->picture, width, height)) return;
 
     // Glyph units to normalised device coordinates: x spans the width, y is scaled by the
     // aspect ratio so glyphs keep their shape; the position is a fraction of the width.

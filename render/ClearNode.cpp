@@ -10,7 +10,7 @@ void ClearNode::execute() {
     if (inputCount < 1 || !isInputLinked(-1)) return;
     int32_t width = 0;
     int32_t height = 0;
-    if (!scope.enter(inputInt(-1), width, height)) return;
+    if (!scope.enter(inputInt(-1), graph->picture, width, height)) return;
     glClearColor(inputFloat(0), inputFloat(1), inputFloat(2), 1.0f);
     if (inputInt(3) > 0) {
         glDepthMask(GL_TRUE);

@@ -15,7 +15,7 @@ void FramebufferPassNode::execute() {
     if (inputCount < 1 || !isInputLinked(-1)) return;
     int32_t width = 0;
     int32_t height = 0;
-    if (!scope.enter(inputInt(-1), width, height)) return;
+    if (!scope.enter(inputInt(-1), graph->picture, width, height)) return;
     if (program >= 0) {
         bindProgramInputs(*this, false);
         setPassUniforms(*graph, program, width, height);

@@ -1,11 +1,10 @@
 #include "render/FramebufferScope.h"
 
 #include "gl/GlFunctionTable.h"
-#include "shell/PictureSize.h"
 
 namespace vantrel {
 
-bool FramebufferScope::enter(int32_t framebuffer, int32_t& width, int32_t& height) {
+bool FramebufferScope::enter(int32_t framebuffer, const PictureSize& picture, int32_t& width, int32_t& height) {
     if (framebuffer == -1) return false;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
     glGetIntegerv(GL_VIEWPORT, savedViewport);
@@ -13,9 +12,9 @@ bool FramebufferScope::enter(int32_t framebuffer, int32_t& width, int32_t& heigh
     if (framebuffer == 0) {
         // The picture sits in the middle of the window with bars above and below:
         // (0, 135, 1920, 810) in a 1920 x 1080 window.
-        width = RenderWidth;
-        height = RenderHeight;
-        glViewport(0, (WindowHeight - RenderHeight) / 2, RenderWidth, RenderHeight);
+        width = picture.renderWidth;
+        height = picture.renderHeight;
+        glViewport(0, picture.letterboxY(), width, height);
         return true;
     }
     // A framebuffer known only by name: its size is that of colour attachment 0.

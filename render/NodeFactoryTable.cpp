@@ -29,16 +29,20 @@ Node* create() {
     return new T();
 }
 
+void assignCaptionText(Node* node, const char* text) {
+    static_cast<CaptionNode*>(node)->text = text;
+}
+
 }  // namespace
 
 // name, create, GPU work, runs a program, first bound input, further constant inputs,
-// input roles, last input role.
+// input roles, last input role, text hook.
 const NodeTypeInfo NodeFactoryTable[NodeTypeCount] = {
     {"Transform2D", create<Transform2DNode>, false, false, -1, {-1, -1, -1},
      "parent.c0x parent.c0y parent.c1x parent.c1y parent.x parent.y degrees x y scale", nullptr},
     {"BlurPyramid", create<BlurPyramidNode>, true, true, 3, {1, 2, -1}, "program width height source", nullptr},
     {"Caption", create<CaptionNode>, true, false, -1, {-1, -1, -1},
-     "m.c0x m.c0y m.c1x m.c1y x y red green blue centred", "framebuffer"},
+     "m.c0x m.c0y m.c1x m.c1y x y red green blue centred", "framebuffer", assignCaptionText},
     {"Repeat", create<RepeatNode>, false, false, -1, {-1, -1, -1}, "value...", nullptr},
     {"Clear", create<ClearNode>, true, false, -1, {-1, -1, -1}, "red green blue depth", "framebuffer"},
     {"ComputeDispatch", create<ComputeDispatchNode>, true, true, 4, {1, 2, 3}, "program groups.x groups.y groups.z",

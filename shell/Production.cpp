@@ -14,8 +14,9 @@ namespace vantrel {
 
 Production::Production() : song_(embeddedSong(), sampleBankPath()) {}
 
-void Production::createGraphAndLoadProject(PlayClock& clock) {
+void Production::createGraphAndLoadProject(PlayClock& clock, const PictureSize& picture) {
     graph_ = createGraph();
+    graph_->picture = picture;
     graph_->playClock = &clock;
     loadProject(*graph_, embeddedProject(), createCaptionFont);
 }

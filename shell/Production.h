@@ -15,7 +15,7 @@ public:
     Production();
 
     TickSource& song() override { return song_; }
-    void createGraphAndLoadProject(PlayClock& clock) override;
+    void createGraphAndLoadProject(PlayClock& clock, const PictureSize& picture) override;
     float endTime() const override;
     bool buildAllPrograms(Platform& platform) override;
     void renderFrame() override;

@@ -4,14 +4,12 @@
 #include "gl/Gl.h"
 #include "gl/GlFunctionTable.h"
 #include "shell/MainLoop.h"
-#include "shell/PictureSize.h"
 
 namespace vantrel {
 
-void runProduction(Platform& platform, ProductionStages& stages, const PictureSizes& sizes) {
-    setPictureSize(sizes.renderWidth, sizes.renderHeight, sizes.windowHeight);
+void runProduction(Platform& platform, ProductionStages& stages, const PictureSize& picture) {
     // Window class, display mode, window, hidden cursor, pixel format and context.
-    if (!platform.openWindow(RenderWidth, WindowHeight)) return;
+    if (!platform.openWindow(picture.renderWidth, picture.windowHeight)) return;
 
     const char* missing = resolveGlFunctionTable(gl, platform.windowSystem(),
                                                  [&](const char* name) { return platform.procAddress(name); });
@@ -28,7 +26,7 @@ void runProduction(Platform& platform, ProductionStages& stages, const PictureSi
 
     // Lives until the process ends, like everything made at start-up.
     auto* audio = new AudioOutput(stages.song());
-    stages.createGraphAndLoadProject(*audio);
+    stages.createGraphAndLoadProject(*audio, picture);
     if (!stages.buildAllPrograms(platform)) return;
 
     audio->startMusic(platform);

@@ -3,6 +3,7 @@
 
 #include "audio/TickSource.h"
 #include "base/PlayClock.h"
+#include "graph/PictureSize.h"
 #include "platform/Platform.h"
 
 namespace vantrel {
@@ -13,9 +14,9 @@ public:
     virtual ~ProductionStages() = default;
     // The music the audio output renders; its set-up runs inside startMusic.
     virtual TickSource& song() = 0;
-    // Creates the empty DemoGraph and loads the embedded project into it; the graph's
-    // beat clocks read `clock`.
-    virtual void createGraphAndLoadProject(PlayClock& clock) = 0;
+    // Creates the empty DemoGraph of `picture`'s size and loads the embedded project into
+    // it; the graph's beat clocks read `clock`.
+    virtual void createGraphAndLoadProject(PlayClock& clock, const PictureSize& picture) = 0;
     // EndTime of the loaded project, in beats.
     virtual float endTime() const = 0;
     // Compiles and links the GPU programs, presenting the loading bar after each. False
@@ -25,21 +26,12 @@ public:
     virtual void renderFrame() = 0;
 };
 
-struct PictureSizes {
-    int32_t renderWidth;
-    int32_t renderHeight;
-    int32_t windowHeight;
-};
-
-// 1920 x 810 letterboxed in a 1920 x 1080 window and display mode.
-constexpr PictureSizes ProductionPictureSizes{1920, 810, 1080};
-
 // How long the shell waits after startMusic before it starts playback: the audio thread
 // opens, primes and pauses the device meanwhile.
 constexpr uint32_t MusicStartPauseMs = 300;
 
 // Start-up, main loop and music stop. Returns when the process should end (exit code 0);
 // a missing window or OpenGL entry point ends it early.
-void runProduction(Platform& platform, ProductionStages& stages, const PictureSizes& sizes);
+void runProduction(Platform& platform, ProductionStages& stages, const PictureSize& picture);
 
 }  // namespace vantrel

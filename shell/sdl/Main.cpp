@@ -1,5 +1,7 @@
 // The Linux production: SDL2 window and sound, then the shared start-up and main loop.
 #include <SDL.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstring>
@@ -8,7 +10,8 @@
 
 #include "platform/sdl/SdlPlatform.h"
 #include "shell/Production.h"
-#include "tools/capture/Preview.h"
+
+extern char** environ;
 
 namespace {
 
@@ -20,12 +23,29 @@ bool hasDisplay() {
     return driver != nullptr && std::strcmp(driver, "offscreen") != 0 && std::strcmp(driver, "dummy") != 0;
 }
 
-// The preview goes beside the executable: build/preview in a build folder.
-std::string previewFolder() {
+std::filesystem::path executableFolder() {
     std::error_code error;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", error);
-    if (error || exe.empty()) return "vantrel-preview";
-    return (exe.parent_path() / "preview").string();
+    if (error || exe.empty()) return ".";
+    return exe.parent_path();
+}
+
+// The preview is rendered by vantrel-capture, which is built beside vantrel (the product
+// itself carries no capture code), into build/preview in a build folder. Returns its exit
+// code.
+int renderPreview() {
+    const std::string tool = (executableFolder() / "vantrel-capture").string();
+    const std::string folder = (executableFolder() / "preview").string();
+    char* arguments[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("--preview"),
+                         const_cast<char*>(folder.c_str()), nullptr};
+    pid_t child = 0;
+    if (posix_spawn(&child, tool.c_str(), nullptr, nullptr, arguments, environ) != 0) {
+        std::fprintf(stderr, "vantrel: cannot run %s to render the preview\n", tool.c_str());
+        return 1;
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
+    return WEXITSTATUS(status);
 }
 
 }  // namespace
@@ -39,10 +59,10 @@ int main(int, char**) {
                      "Rendering it offline instead.\n",
                      SDL_GetCurrentVideoDriver() != nullptr ? SDL_GetCurrentVideoDriver() : SDL_GetError());
         SDL_Quit();
-        return vantrel::capture::renderPreview(previewFolder(), "vantrel");
+        return renderPreview();
     }
     static vantrel::SdlPlatform platform;
     static vantrel::Production production;
-    vantrel::runProduction(platform, production, vantrel::ProductionPictureSizes);
+    vantrel::runProduction(platform, production, vantrel::ProductionPictureSize);
     platform.exitProcess();
 }

@@ -14,6 +14,6 @@ __declspec(dllexport) int AmdPowerXpressRequestHighPerformance = 1;
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     static vantrel::Win32Platform platform(GetModuleHandleA(nullptr));
     static vantrel::Production production;
-    vantrel::runProduction(platform, production, vantrel::ProductionPictureSizes);
+    vantrel::runProduction(platform, production, vantrel::ProductionPictureSize);
     platform.exitProcess();
 }

@@ -6,7 +6,6 @@
 #include "audio/AudioOutput.h"
 #include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
-#include "shell/PictureSize.h"
 #include "shell/Production.h"
 #include "tests/support/HeadlessGl.h"
 
@@ -43,12 +42,13 @@ TEST(ProductionStages, EmbeddedSongIsHeardWithoutASampleBank) {
 
 TEST(ProductionStages, GraphReadsTheGivenClockAndEndsAtTheProjectsEndTime) {
     ASSERT_TRUE(test::useHeadlessGl(64, 38));
-    setPictureSize(64, 28, 38);
     FixedClock clock;
     Production production;
-    production.createGraphAndLoadProject(clock);
+    production.createGraphAndLoadProject(clock, PictureSize{64, 28, 38});
     ASSERT_NE(production.graph(), nullptr);
     EXPECT_EQ(production.graph()->playClock, &clock);
+    EXPECT_EQ(production.graph()->picture.renderWidth, 64) << "the graph has the picture size it was given";
+    EXPECT_EQ(production.graph()->picture.windowHeight, 38);
     EXPECT_FLOAT_EQ(production.endTime(), 273.0f) << "140 s at 117 beats per minute";
     EXPECT_GT(production.graph()->nodeCount(), 0);
 
@@ -58,7 +58,6 @@ TEST(ProductionStages, GraphReadsTheGivenClockAndEndsAtTheProjectsEndTime) {
         production.renderFrame();
     }
     EXPECT_EQ(production.graph()->FrameCounter, 3) << "each renderFrame is one graph frame";
-    setPictureSize(1920, 810, 1080);
 }
 
 }  // namespace

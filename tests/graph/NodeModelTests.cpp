@@ -6,7 +6,6 @@
 #include "graph/DemoGraph.h"
 #include "graph/NodeFactoryTable.h"
 #include "render/ProgramNode.h"
-#include "shell/PictureSize.h"
 #include "tests/graph/GraphFixture.h"
 
 namespace vantrel {
@@ -76,8 +75,8 @@ TEST(NodeModel, ProgramNodesReportTheirFixedInputs) {
 }
 
 TEST(NodeModel, InputValueResolvesLinksSystemValuesAndNegativeIndices) {
-    setPictureSize(1920, 810, 1080);
     DemoGraph graph;
+    graph.setPictureSize(1920, 810, 1080);
     Node* source = addNode(graph, NodeType::Value, 0, 3);
     source->setOutputFloat(2, 4.5f);
     Node* node = addNode(graph, NodeType::Value, 6, 0);

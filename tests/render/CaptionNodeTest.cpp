@@ -6,7 +6,6 @@
 #include <string>
 
 #include "render/FramebufferScope.h"
-#include "shell/PictureSize.h"
 #include "tests/render/CaptionPicture.h"
 
 namespace vantrel {
@@ -30,6 +29,7 @@ struct CaptionScene {
     CaptionNode* caption = nullptr;
 
     CaptionScene(int32_t framebuffer, const char* text, const Placement& p) {
+        graph->setPictureSize(64, 27, 40);
         source = graph->addNode(int32_t(NodeType::Value));
         source->outputCount = 1;
         source->outputs[0] = {intBits(framebuffer), KindFramebuffer, -1};
@@ -89,7 +89,6 @@ class CaptionNodeTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::captionFontReady());
-        setPictureSize(64, 27, 40);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     }
 };
@@ -124,12 +123,12 @@ TEST_F(CaptionNodeTest, TextDrawsInsideTheBoxOfItsTransform) {
 TEST_F(CaptionNodeTest, WindowCaptionLandsInTheLetterboxedPicture) {
     // A 96 x 40 picture in a 96 x 60 window: bars of 10 rows below and above.
     ASSERT_TRUE(test::useHeadlessGl(96, 60));
-    setPictureSize(96, 40, 60);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const Placement p{{0.5f, 0, 0, 0.5f}, 0.4f, 0.05f, {1, 1, 1}, 0};
     CaptionScene scene(0, "M", p);
+    scene.graph->setPictureSize(96, 40, 60);
     scene.caption->inputs[10] = {SystemSource, 0, KindFramebuffer};  // the window's framebuffer
     scene.caption->execute();
 

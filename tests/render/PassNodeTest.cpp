@@ -10,7 +10,6 @@
 #include "render/RenderTargetNode.h"
 #include "render/ShaderPassNode.h"
 #include "render/ShaderProgramTable.h"
-#include "shell/PictureSize.h"
 #include "tests/graph/GraphFixture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/HeadlessGl.h"
@@ -67,8 +66,8 @@ protected:
     void SetUp() override {
         test::programGraph();
         ASSERT_TRUE(test::useHeadlessGl(64, 27));
-        setPictureSize(64, 27, 27);
         graph_ = new DemoGraph;
+        graph_->setPictureSize(64, 27, 27);
         test::copyProgramUniforms(*graph_);
         probe_ = test::compileTestProgram(test::fullScreenVertexSource(), ProbeFragment);
         ASSERT_NE(probe_, 0u);
@@ -225,7 +224,7 @@ TEST_F(PassNodeTest, WindowPassIsLetterboxedWithThePictureSize) {
         SCOPED_TRACE(c.why);
         const int32_t windowWidth = 64;  // only the left part of a wide picture is read back
         ASSERT_TRUE(test::useHeadlessGl(windowWidth, c.windowHeight));
-        setPictureSize(c.renderWidth, c.renderHeight, c.windowHeight);
+        graph_->setPictureSize(c.renderWidth, c.renderHeight, c.windowHeight);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, windowWidth, c.windowHeight);
         glClearColor(0.0f, 0.0f, 1.0f, 1.0f);

@@ -6,7 +6,6 @@
 #include <string>
 
 #include "render/FramebufferScope.h"
-#include "shell/PictureSize.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/HeadlessGl.h"
 
@@ -59,7 +58,6 @@ class RenderTargetTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(test::useHeadlessGl(64, 27));
-        setPictureSize(64, 27, 40);
         gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, 64, 27);
     }
@@ -274,13 +272,13 @@ class FramebufferScopeTest : public RenderTargetTest {};
 
 TEST_F(FramebufferScopeTest, WindowScopeIsLetterboxed) {
     // The production's picture in its window; the headless window itself stays 64 x 27.
-    setPictureSize(1920, 810, 1080);
+    const PictureSize picture{1920, 810, 1080};
     RenderTarget previous(4, 4, 1, false);
     gl.glBindFramebuffer(GL_FRAMEBUFFER, previous.framebufferName());
     glViewport(1, 2, 3, 4);
     FramebufferScope scope;
     int32_t width = -7, height = -7;
-    ASSERT_TRUE(scope.enter(0, width, height));
+    ASSERT_TRUE(scope.enter(0, picture, width, height));
     EXPECT_EQ(width, 1920);
     EXPECT_EQ(height, 810);
     EXPECT_EQ(currentViewport(), (Viewport{0, 135, 1920, 810}));
@@ -298,7 +296,7 @@ TEST_F(FramebufferScopeTest, TargetScopeReportsTheSizeOfColourAttachmentZero) {
     glBindTexture(GL_TEXTURE_2D, unrelated);
     FramebufferScope scope;
     int32_t width = 0, height = 0;
-    ASSERT_TRUE(scope.enter(static_cast<int32_t>(target.framebufferName()), width, height));
+    ASSERT_TRUE(scope.enter(static_cast<int32_t>(target.framebufferName()), PictureSize{64, 27, 40}, width, height));
     EXPECT_EQ(width, 40);
     EXPECT_EQ(height, 12);
     EXPECT_EQ(currentViewport(), (Viewport{0, 0, 40, 12}));
@@ -316,7 +314,7 @@ TEST_F(FramebufferScopeTest, MinusOneIsDeclinedWithoutTouchingState) {
     glViewport(1, 2, 3, 4);
     FramebufferScope scope;
     int32_t width = 11, height = 12;
-    EXPECT_FALSE(scope.enter(-1, width, height));
+    EXPECT_FALSE(scope.enter(-1, PictureSize{64, 27, 40}, width, height));
     EXPECT_EQ(width, 11);
     EXPECT_EQ(height, 12);
     EXPECT_EQ(currentViewport(), (Viewport{1, 2, 3, 4}));

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/PictureSize.h"
 #include "shell/Startup.h"
 #include "tests/support/ScriptedPlatform.h"
 
@@ -17,8 +16,9 @@ class NotingStages final : public ProductionStages {
 public:
     NotingStages(test::ScriptedPlatform& platform, float endTime) : platform_(platform), endTime_(endTime) {}
     TickSource& song() override { return silence_; }
-    void createGraphAndLoadProject(PlayClock& clock) override {
+    void createGraphAndLoadProject(PlayClock& clock, const PictureSize& picture) override {
         clock_ = &clock;
+        picture_ = picture;
         platform_.note("createGraphAndLoadProject");
     }
     float endTime() const override { return endTime_; }
@@ -32,6 +32,7 @@ public:
         glClear(GL_COLOR_BUFFER_BIT);
     }
     PlayClock* clock_ = nullptr;
+    PictureSize picture_{0, 0, 0};
     bool programsBuild = true;
 
 private:
@@ -40,7 +41,7 @@ private:
     SilentTickSource silence_;
 };
 
-constexpr PictureSizes TestSizes{64, 27, 36};
+constexpr PictureSize TestSizes{64, 27, 36};
 
 // The log with repeated frames folded: "renderFrame", "swap" pairs become "frames".
 std::vector<std::string> folded(std::vector<std::string> log) {
@@ -63,9 +64,9 @@ TEST(Startup, RunsEveryStageInOrderThenPlaysUntilEndTimeAndStopsTheMusic) {
     NotingStages stages(platform, 1.0f);  // one beat = 22,615 frames, within the primed buffers
     runProduction(platform, stages, TestSizes);
 
-    EXPECT_EQ(RenderWidth, 64);
-    EXPECT_EQ(RenderHeight, 27);
-    EXPECT_EQ(WindowHeight, 36);
+    EXPECT_EQ(stages.picture_.renderWidth, 64);
+    EXPECT_EQ(stages.picture_.renderHeight, 27);
+    EXPECT_EQ(stages.picture_.windowHeight, 36);
     const std::vector<std::string> expected = {
         "openWindow 64x36", "showWindow", "swap", "createGraphAndLoadProject", "buildAllPrograms", "startThread",
         "sleep 300",        "frames",     "joinThread 10000"};

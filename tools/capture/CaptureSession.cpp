@@ -6,7 +6,6 @@
 #include "gl/Gl.h"
 #include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
-#include "shell/PictureSize.h"
 
 namespace vantrel::capture {
 
@@ -21,8 +20,8 @@ bool CaptureSession::start(const CaptureSettings& settings, std::string& error) 
     windowHeight_ = windowHeightFor(settings.height);
 
     // The production's start-up order, without display mode, sound device or pause.
-    setPictureSize(settings.width, settings.height, windowHeight_);
-    if (!platform_.openWindow(RenderWidth, WindowHeight)) {
+    const PictureSize picture{settings.width, settings.height, windowHeight_};
+    if (!platform_.openWindow(picture.renderWidth, picture.windowHeight)) {
         error = "no headless OpenGL (EGL): " + platform_.lastError();
         return false;
     }
@@ -36,7 +35,7 @@ bool CaptureSession::start(const CaptureSettings& settings, std::string& error) 
     glClear(GL_COLOR_BUFFER_BIT);
     platform_.swapBuffers();
 
-    production_.createGraphAndLoadProject(clock_);
+    production_.createGraphAndLoadProject(clock_, picture);
     if (!production_.buildAllPrograms(platform_)) {
         error = "start-up stopped: " + production_.programFailure() + " (its log is above)";
         return false;

@@ -1,0 +1,21 @@
+#pragma once
+#include <cstdint>
+
+namespace vantrel {
+
+// Size of the rendered picture and of the window it is letterboxed into; data of each
+// graph. The production draws 1920 x 810 in a 1920 x 1080 window; tests and tools
+// choose smaller pictures.
+struct PictureSize {
+    int32_t renderWidth = 1920;
+    int32_t renderHeight = 810;
+    int32_t windowHeight = 1080;
+
+    // Bottom edge of the picture in the window: 135 of (0, 135, 1920, 810).
+    int32_t letterboxY() const { return (windowHeight - renderHeight) / 2; }
+};
+
+// 1920 x 810 letterboxed in a 1920 x 1080 window and display mode.
+constexpr PictureSize ProductionPictureSize{1920, 810, 1080};
+
+}  // namespace vantrel
