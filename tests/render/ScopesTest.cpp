@@ -126,7 +126,9 @@ TEST_F(ScopesTest, BlackPictureParadeLiesOnTheBottomRowInThreeColours) {
         const float channels[3] = {p.r, p.g, p.b};
         EXPECT_GT(channels[c.channel], 0.0f);
         for (int32_t k = 0; k < 3; ++k) {
-            if (k != c.channel) EXPECT_NEAR(channels[k], channels[c.channel] * 0.02f, 1e-4f);
+            if (k != c.channel) {
+                EXPECT_NEAR(channels[k], channels[c.channel] * 0.02f, 1e-4f);
+            }
         }
         for (int32_t y = 1; y < 20; ++y) EXPECT_TRUE(isBlack(test::pixelAt(image, Width, c.column, y))) << y;
     }
