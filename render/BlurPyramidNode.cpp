@@ -14,12 +14,10 @@ namespace {
 
 constexpr int32_t PyramidLevels = 8;  // 1920 x 810 down to 15 x 6
 
-// One colour texture with its whole mip chain allocated.
-RenderTarget* makePyramidTarget(uint32_t width, uint32_t height) {
-    auto* target = new RenderTarget(static_cast<int32_t>(width), static_cast<int32_t>(height), 1, false);
-    glBindTexture(GL_TEXTURE_2D, target->texture(0));
+// Allocates the whole mip chain of the target's one colour texture.
+void allocateMipChain(RenderTarget& target) {
+    glBindTexture(GL_TEXTURE_2D, target.texture(0));
     gl.glGenerateMipmap(GL_TEXTURE_2D);
-    return target;
 }
 
 }  // namespace
@@ -32,16 +30,12 @@ void BlurPyramidNode::execute() {
     uint32_t width = inputValue(widthParameter());
     uint32_t height = inputValue(heightParameter());
 
-    if (target != nullptr && (static_cast<uint32_t>(target->width()) != width ||
-                              static_cast<uint32_t>(target->height()) != height)) {
-        delete target;
+    // Both targets: one colour texture with its whole mip chain, rebuilt together.
+    if (ensureTarget(static_cast<int32_t>(width), static_cast<int32_t>(height), 1, false)) {
+        allocateMipChain(*target);
         delete secondTarget;
-        target = nullptr;
-        secondTarget = nullptr;
-    }
-    if (target == nullptr) {
-        target = makePyramidTarget(width, height);
-        secondTarget = makePyramidTarget(width, height);
+        secondTarget = new RenderTarget(static_cast<int32_t>(width), static_cast<int32_t>(height), 1, false);
+        allocateMipChain(*secondTarget);
     }
     if (program < 0) return;
 

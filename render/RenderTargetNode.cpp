@@ -16,12 +16,7 @@ void RenderTargetNode::execute() {
         setOutputInt(0, -1);
         return;
     }
-    if (target != nullptr && (target->count() != count || target->width() != width ||
-                              target->height() != height || target->hasDepth() != depth)) {
-        delete target;
-        target = nullptr;
-    }
-    if (target == nullptr) target = new RenderTarget(width, height, count, depth);
+    ensureTarget(width, height, count, depth);
     setOutputInt(0, static_cast<int32_t>(target->framebufferName()));
     setOutputInt(1, target->width());
     setOutputInt(2, target->height());

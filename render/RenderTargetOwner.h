@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 
 namespace vantrel {
 
@@ -12,6 +13,11 @@ public:
     virtual ~RenderTargetOwner();  // deletes `target`
     RenderTargetOwner(const RenderTargetOwner&) = delete;
     RenderTargetOwner& operator=(const RenderTargetOwner&) = delete;
+
+    // Makes `target` width x height with `count` colour textures (and a depth buffer when
+    // `depth`); a target of another shape is destroyed first. True when a new target was
+    // made, so the caller can prepare it.
+    bool ensureTarget(int32_t width, int32_t height, int32_t count, bool depth);
 
     RenderTarget* target = nullptr;
 };

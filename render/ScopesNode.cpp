@@ -63,11 +63,7 @@ void ScopesNode::execute() {
     const int32_t count =
         outputCount < RenderTarget::MaxColourTextures ? outputCount : RenderTarget::MaxColourTextures;
 
-    if (target != nullptr && target->count() != count) {
-        delete target;
-        target = nullptr;
-    }
-    if (target == nullptr) target = new RenderTarget(ScopesWidth, ScopesHeight, count, false);
+    ensureTarget(ScopesWidth, ScopesHeight, count, false);
 
     target->begin();
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);

@@ -18,14 +18,8 @@ void ShaderPassNode::execute() {
     const int32_t count =
         outputCount < RenderTarget::MaxColourTextures ? outputCount : RenderTarget::MaxColourTextures;
 
-    if (target != nullptr &&
-        (target->count() != count || target->width() != width || target->height() != height)) {
-        delete target;
-        target = nullptr;
-    }
-    if (target == nullptr) {
+    if (ensureTarget(width, height, count, false)) {
         // A new target starts out green, so a pass that draws nothing shows.
-        target = new RenderTarget(width, height, count, false);
         target->begin();
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
