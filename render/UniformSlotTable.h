@@ -17,7 +17,7 @@ struct UniformSlot {
 // default in the source; their order is the contract with the project data.
 // Stored flat: program p owns entries start[p] .. start[p] + count[p] - 1.
 struct UniformSlotTable {
-    static const UniformSlot slots[];
+    static const UniformSlot* const slots;
     static const int32_t count[ProgramCount];
     static const int32_t start[ProgramCount];
     static const int32_t total;
