@@ -2,6 +2,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "audio/FrameCounts.h"
 #include "audio/SoundDevice.h"
 #include "audio/TickSource.h"
 #include "base/PlayClock.h"
@@ -21,8 +22,6 @@ struct PlatformThread;
 // renderChunk until renderPosition stops growing, reading songBuffer.
 class AudioOutput final : public PlayClock {
 public:
-    static constexpr int32_t TickFrames = 128;          // one sequencer tick, one mixing block
-    static constexpr int32_t ChunkFrames = 4096;        // one rendering chunk, one device buffer
     static constexpr int32_t SongLength = 18'522'000;   // 420 s: where rendering and streaming end
     static constexpr int32_t SongBufferFrames = 27'783'000;
     static constexpr int32_t RenderLimit = 18'521'873;  // renderChunk(n) renders nothing once position + n reaches it

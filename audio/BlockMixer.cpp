@@ -76,7 +76,7 @@ void BlockMixer::stripStage(const LookupTables& t, const MixerStrip& strip, cons
     const double w = 0.5 * t.LinearTable[strip.width];
     const double cL = v * t.PanLeftTable[strip.pan];
     const double cR = v * t.PanRightTable[strip.pan];
-    for (int i = 0; i < BlockFrames; ++i) {
+    for (int i = 0; i < TickFrames; ++i) {
         const double l = from[2 * i];
         const double r = from[2 * i + 1];
         to[2 * i] = cL * ((0.5 + w) * l + (0.5 - w) * r);

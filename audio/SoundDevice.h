@@ -1,16 +1,17 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/FrameCounts.h"
+
 namespace vantrel {
 
-// One device buffer: 4096 frames of interleaved stereo float32. `header` is the backend's
+// One device buffer: one chunk (4096 frames) of interleaved stereo float32. `header` is the backend's
 // own record for the buffer (a WAVEHDR on Windows), kept in front of the data as the
 // device expects; core code never looks inside it.
 struct SoundBuffer {
-    static constexpr uint32_t Frames = 4096;  // 92.9 ms at 44,100 Hz
-    static constexpr uint32_t Bytes = Frames * 2 * sizeof(float);
+    static constexpr uint32_t Bytes = ChunkFrames * 2 * sizeof(float);
     alignas(16) unsigned char header[64];
-    float data[Frames * 2];
+    float data[ChunkFrames * 2];
 };
 
 // What the device tells the thread that opened it.

@@ -3,14 +3,15 @@
 #include <cmath>
 #include <cstdint>
 
+#include "audio/FrameCounts.h"
+
 namespace vantrel {
 
 // Shared constants and rounding helpers of the synthesizer. All synthesis runs in double
 // precision; where a value is stored as a single-precision number it is rounded here.
 
 constexpr double SampleRate = 44100.0;
-constexpr int BlockFrames = 128;  // one sequencer tick, one mixing block (2.9 ms)
-constexpr int BlockValues = 2 * BlockFrames;  // interleaved left/right doubles of a block
+constexpr int BlockValues = 2 * TickFrames;  // interleaved left/right doubles of a block
 
 // 5 s at 44.1 kHz: envelope and filter-sweep times are this span x SquareTable[byte].
 constexpr double EnvelopeSpan = 220500.0;

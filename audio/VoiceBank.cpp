@@ -73,7 +73,7 @@ void renderVoices(SynthContext& context, VoiceBank& bank, double* out) {
             planned = true;
         }
         voice.increment = bentIncrement(t, bank, voice.baseIncrement);
-        for (int f = 0; f < BlockFrames; ++f) {
+        for (int f = 0; f < TickFrames; ++f) {
             voice.count += 1;
             const Stereo x = runVoiceChain(context, bank, voice, plan);
             double e;

@@ -20,7 +20,7 @@ public:
             const double c = t.CurveTable[31 + 32 * b];
             a[b] = c * c;
         }
-        for (int i = 0; i < BlockFrames; ++i) {
+        for (int i = 0; i < TickFrames; ++i) {
             Stereo x{from[2 * i], from[2 * i + 1]};
             f(-1, x);
             Stereo rem = x;

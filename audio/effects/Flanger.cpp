@@ -12,7 +12,7 @@ Flanger::Flanger() : ring_(new double[2 * RingFrames]()) {}
 
 void Flanger::process(SynthContext& context, const uint8_t* p, const double* from, double* to) {
     const LookupTables& t = *context.tables;
-    for (int i = 0; i < BlockFrames; ++i) {
+    for (int i = 0; i < TickFrames; ++i) {
         ring_[2 * write_] = from[2 * i];
         ring_[2 * write_ + 1] = from[2 * i + 1];
         write_ = (write_ + 1) % RingFrames;

@@ -6,7 +6,7 @@ namespace vantrel {
 
 void SampleAndHold::process(SynthContext& context, const uint8_t* p, const double* from, double* to) {
     const double step = p[0] == 0 ? 1.0 : 0.5 * context.tables->SquareTable[p[0]];
-    for (int i = 0; i < BlockFrames; ++i) {
+    for (int i = 0; i < TickFrames; ++i) {
         counter_ += step;
         if (counter_ >= 1.0) {
             held_ = {from[2 * i], from[2 * i + 1]};

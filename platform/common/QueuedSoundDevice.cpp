@@ -88,14 +88,14 @@ uint32_t QueuedSoundDevice::play(float* out, uint32_t frames) {
     uint32_t done = 0;
     while (done < frames && !queue_.empty()) {
         SoundBuffer* head = queue_.front();
-        uint32_t n = std::min(frames - done, SoundBuffer::Frames - headOffset_);
+        uint32_t n = std::min(frames - done, uint32_t(ChunkFrames) - headOffset_);
         const float* from = head->data + headOffset_ * 2;
         if (out != nullptr) std::memcpy(out + done * 2, from, n * 2 * sizeof(float));
         if (sink_) sink_(from, n);
         headOffset_ += n;
         played_ += n;
         done += n;
-        if (headOffset_ == SoundBuffer::Frames) {
+        if (headOffset_ == uint32_t(ChunkFrames)) {
             queue_.pop_front();
             headOffset_ = 0;
             post(SoundNotice::Done);

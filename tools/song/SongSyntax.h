@@ -5,12 +5,13 @@
 #include <string_view>
 #include <vector>
 
+#include "audio/FrameCounts.h"
+
 namespace vantrel::song {
 
-// 44,100 x 60 / 117 / 128 = 55125 / 312 ticks per beat (about 176.68).
+// 44,100 x 60 / 117 / TickFrames (128) = 55125 / 312 ticks per beat (about 176.68).
 constexpr int64_t TickBeatNumerator = 55125;
 constexpr int64_t TickBeatDenominator = 312;
-constexpr uint32_t TickFrames = 128;
 
 // A beat position or length, kept exact so that every event rounds from its own time.
 // 128-bit parts: a few sums of fractions with nine-digit parts cannot overflow.
