@@ -2,11 +2,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "audio/PatchBankFormat.h"
+
 namespace vantrel {
 
 struct SynthContext;
 
-constexpr int EffectParameterCount = 4096;
+constexpr int EffectParameterCount = patchbank::EffectParameterBytes;
 
 // An effect type's working state, created zeroed with its record.
 class Effect {

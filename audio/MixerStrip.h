@@ -5,14 +5,15 @@
 
 #include "audio/ChannelMessage.h"
 #include "audio/EffectRecord.h"
+#include "audio/PatchBankFormat.h"
 #include "audio/VoiceBank.h"
 
 namespace vantrel {
 
 struct SynthContext;
 
-constexpr int MaxBuses = 16;
-constexpr int ControllerLanes = 16;
+constexpr int MaxBuses = patchbank::SendCount;  // sends per strip
+constexpr int ControllerLanes = patchbank::LaneCount;
 
 // One parameter byte driven by a controller: x = value / 127 sets it to
 // round(min (1 - x) + max x).

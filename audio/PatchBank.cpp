@@ -9,9 +9,9 @@ namespace vantrel {
 
 namespace {
 
-constexpr int EnvelopeBytes = 5;
-constexpr int ModuleBytes = 256;
-constexpr int LaneTargetBytes = 5;
+using patchbank::EnvelopeBytes;
+using patchbank::LaneTargetBytes;
+using patchbank::ModuleBytes;
 
 // Reads the block front to back; every read checks the remaining length first.
 class BlockReader {
@@ -60,14 +60,14 @@ private:
 };
 
 bool parseStrip(BlockReader& in, MixerStrip& strip, bool instrument) {
-    const uint8_t* head = in.take(4, "strip header");
+    const uint8_t* head = in.take(patchbank::StripHeaderBytes, "strip header");
     if (!head) return false;
     strip.volume = head[0];
     strip.pan = head[1];
     strip.busOnly = head[2] != 0;
     strip.channel = head[3] & 0x7F;
-    if (head[3] & 0x80) {
-        const uint8_t* keys = in.take(2, "key range");
+    if (head[3] & patchbank::KeyRangeFlag) {
+        const uint8_t* keys = in.take(patchbank::KeyRangeBytes, "key range");
         if (!keys) return false;
         strip.keyLow = keys[0];
         strip.keyHigh = keys[1];
@@ -138,8 +138,8 @@ int parsePatchBank(const uint8_t* block, uint32_t length, MixerStrips& strips,
                    double (&wavetables)[WavetableCount][WavetableLength], PatchBankError& error) {
     error = {};
     BlockReader in(block, length, error);
-    const uint8_t* head = block ? in.take(4, "header") : nullptr;
-    if (!head || head[0] != 'M' || head[1] != 'Z') {
+    const uint8_t* head = block ? in.take(patchbank::HeaderBytes, "header") : nullptr;
+    if (!head || head[0] != patchbank::Magic[0] || head[1] != patchbank::Magic[1]) {
         std::snprintf(error.text, sizeof error.text, "not a patch bank: the block does not start with \"MZ\"");
         return -1;
     }

@@ -2,13 +2,14 @@
 
 #include "audio/LookupTables.h"
 #include "audio/NoiseSource.h"
+#include "audio/PatchBankFormat.h"
 
 namespace vantrel {
 
 class SampleBank;
 
-constexpr int WavetableCount = 16;
-constexpr int WavetableLength = 512;
+constexpr int WavetableCount = patchbank::WavetableCount;
+constexpr int WavetableLength = patchbank::WavetableLength;
 
 // What every voice, module and effect of one synthesizer shares: the tables, the noise,
 // the patch bank's wavetables and the sample bank.

@@ -10,7 +10,7 @@ void writeStrip(std::vector<uint8_t>& out, const StripRecord& s) {
     out.push_back(s.volume);
     out.push_back(s.pan);
     out.push_back(s.busOnly ? 1 : 0);
-    out.push_back(static_cast<uint8_t>((s.channel & 0x7F) | (s.hasKeyRange ? 0x80 : 0)));
+    out.push_back(static_cast<uint8_t>((s.channel & 0x7F) | (s.hasKeyRange ? patchbank::KeyRangeFlag : 0)));
     if (s.hasKeyRange) {
         out.push_back(s.keyLow);
         out.push_back(s.keyHigh);
@@ -78,25 +78,25 @@ bool readStrip(BlockReader& r, StripRecord& s, std::string& error) {
         return false;
     };
     const uint8_t* p = nullptr;
-    if (!r.take(4, p)) return fail("header");
+    if (!r.take(patchbank::StripHeaderBytes, p)) return fail("header");
     s.volume = p[0];
     s.pan = p[1];
     s.busOnly = p[2] != 0;
     s.channel = p[3] & 0x7F;
-    s.hasKeyRange = (p[3] & 0x80) != 0;
+    s.hasKeyRange = (p[3] & patchbank::KeyRangeFlag) != 0;
     if (s.hasKeyRange) {
-        if (!r.take(2, p)) return fail("key range");
+        if (!r.take(patchbank::KeyRangeBytes, p)) return fail("key range");
         s.keyLow = p[0];
         s.keyHigh = p[1];
     }
     if (!r.byte(s.width)) return fail("width");
-    if (!r.take(16, p)) return fail("sends");
-    std::copy(p, p + 16, s.sends.begin());
+    if (!r.take(patchbank::SendCount, p)) return fail("sends");
+    std::copy(p, p + patchbank::SendCount, s.sends.begin());
     if (s.role == StripRole::Instrument) {
-        if (!r.take(5, p)) return fail("envelope");
-        std::copy(p, p + 5, s.envelope.begin());
-        if (!r.take(256, p)) return fail("module bytes");
-        std::copy(p, p + 256, s.modules.begin());
+        if (!r.take(patchbank::EnvelopeBytes, p)) return fail("envelope");
+        std::copy(p, p + patchbank::EnvelopeBytes, s.envelope.begin());
+        if (!r.take(patchbank::ModuleBytes, p)) return fail("module bytes");
+        std::copy(p, p + patchbank::ModuleBytes, s.modules.begin());
     }
     uint8_t effectCount = 0;
     if (!r.byte(effectCount)) return fail("effect count");
@@ -110,7 +110,7 @@ bool readStrip(BlockReader& r, StripRecord& s, std::string& error) {
         uint8_t count = 0;
         if (!r.byte(count)) return fail("controller lanes");
         for (int i = 0; i < count; ++i) {
-            if (!r.take(5, p)) return fail("controller lanes");
+            if (!r.take(patchbank::LaneTargetBytes, p)) return fail("controller lanes");
             LaneTarget t;
             t.module = p[0];
             t.min = p[1];
@@ -125,7 +125,8 @@ bool readStrip(BlockReader& r, StripRecord& s, std::string& error) {
 }  // namespace
 
 std::vector<uint8_t> writePatchBank(const PatchBankRecords& records) {
-    std::vector<uint8_t> out = {'M', 'Z', static_cast<uint8_t>(records.instruments.size()),
+    std::vector<uint8_t> out = {patchbank::Magic[0], patchbank::Magic[1],
+                                static_cast<uint8_t>(records.instruments.size()),
                                 static_cast<uint8_t>(records.buses.size() & 0x0F)};
     for (const StripRecord& s : records.instruments) writeStrip(out, s);
     for (const StripRecord& s : records.buses) writeStrip(out, s);
@@ -142,7 +143,7 @@ bool readPatchBank(const std::vector<uint8_t>& block, PatchBankRecords& records,
     records = PatchBankRecords{};
     BlockReader r(block);
     const uint8_t* p = nullptr;
-    if (!r.take(4, p) || p[0] != 'M' || p[1] != 'Z') {
+    if (!r.take(patchbank::HeaderBytes, p) || p[0] != patchbank::Magic[0] || p[1] != patchbank::Magic[1]) {
         error = "not a patch bank: it must start with \"MZ\"";
         return false;
     }

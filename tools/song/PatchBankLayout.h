@@ -6,13 +6,16 @@
 #include <string>
 #include <vector>
 
+#include "audio/PatchBankFormat.h"
+
 namespace vantrel::song {
 
-constexpr int MaxInstruments = 255;    // one count byte
-constexpr int MaxBuses = 15;           // four bits of the bus count byte
-constexpr int EffectParamBytes = 4096;
-constexpr int WavetableCount = 16;
-constexpr int WavetableLength = 512;
+// The block's layout is audio/PatchBankFormat.h, shared with the synthesizer.
+using patchbank::MaxBuses;
+using patchbank::MaxInstruments;
+using patchbank::WavetableCount;
+using patchbank::WavetableLength;
+constexpr int EffectParamBytes = patchbank::EffectParameterBytes;
 constexpr int MaxBendRange = 24;       // semitones; the semitone table ends two octaves up
 
 // Envelope bytes in stored order.
@@ -49,15 +52,15 @@ struct StripRecord {
     uint8_t keyLow = 0;
     uint8_t keyHigh = 127;
     uint8_t width = 255;
-    std::array<uint8_t, 16> sends{};
+    std::array<uint8_t, patchbank::SendCount> sends{};
     // Instrument records only.
-    std::array<uint8_t, 5> envelope{0, 0, 0, 255, 0};
+    std::array<uint8_t, patchbank::EnvelopeBytes> envelope{0, 0, 0, 255, 0};
     int envelopeLine = 0;
-    std::array<uint8_t, 256> modules{};
+    std::array<uint8_t, patchbank::ModuleBytes> modules{};
     std::array<int, 16> moduleLines{};
     std::array<std::string, 16> moduleLabels;
     std::vector<EffectSlot> effects;
-    std::array<std::vector<LaneTarget>, 16> lanes;
+    std::array<std::vector<LaneTarget>, patchbank::LaneCount> lanes;
 };
 
 inline StripRecord masterRecord() {
