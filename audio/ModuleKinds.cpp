@@ -53,30 +53,45 @@ constexpr ModulePass Modulation = ModulePass::Modulation;
 
 }  // namespace
 
+// Waveform selectors: 0 silence, 1 saw, 2 square, 3 triangle, 4 noise, 5..19 wavetables
+// 0..14, 20 and above sine.
+constexpr uint8_t Sine = 20;
+
+// Parameters: name, default, highest value.
 const ModuleKindInfo ModuleKinds[16] = {
     {"none", None, {}, nullptr, nullptr, nullptr, 0, 0},
     {"oscillator", Signal,
-     {"waveform", "combine", "fine", "semitone", "pan", "amplitude", "phase"},
+     {{"waveform", Sine, 255}, {"combine", 0, 255},
+      {"fine", 128, 255},  // 128 is 0.02 % sharp, 127 as flat; no byte is exact
+      {"semitone", 24, 255}, {"pan", 128, 255}, {"amplitude", 255, 255}, {"phase", 0, 255}},
      oscillatorInit, oscillatorRun, nullptr, 0, 0},
     {"resonant-filter", Signal,
-     {"cutoff", "resonance", "highpass", "start-cutoff", "peak-cutoff", "attack", "decay"},
+     {{"cutoff", 128, 255}, {"resonance", 0, 255}, {"highpass", 0, 255}, {"start-cutoff", 128, 255},
+      {"peak-cutoff", 128, 255}, {"attack", 0, 255}, {"decay", 0, 255}},
      nullptr, resonantFilterRun, nullptr, 0, 0},
-    {"swept-sine", Signal, {"sweep", "end-hz", "amplitude", "semitone"}, nullptr, sweptSineRun, nullptr, 0, 0},
-    {"clipper", Signal, {"drive", "level"}, nullptr, clipperRun, nullptr, 0, 0},
-    {"sine-folder", Signal, {"drive", "level"}, nullptr, sineFolderRun, nullptr, 0, 0},
+    {"swept-sine", Signal, {{"sweep", 35, 255}, {"end-hz", 40, 255}, {"amplitude", 255, 255}, {"semitone", 24, 255}},
+     nullptr, sweptSineRun, nullptr, 0, 0},
+    {"clipper", Signal, {{"drive", 0, 255}, {"level", 255, 255}}, nullptr, clipperRun, nullptr, 0, 0},
+    {"sine-folder", Signal, {{"drive", 64, 255}, {"level", 255, 255}}, nullptr, sineFolderRun, nullptr, 0, 0},
     {"lfo", Modulation,
-     {"module", "parameter", "high", "low", "rate", "waveform"},
+     {{"module", 0, 15}, {"parameter", 0, 255}, {"high", 255, 255}, {"low", 0, 255}, {"rate", 64, 255},
+      {"waveform", Sine, 255}},
      nullptr, nullptr, lfoModulate, 4, 3},
     {"envelope", Modulation,
-     {"module", "parameter", "high", "low", "attack", "decay", "hold", "release", "level", "velocity"},
+     {{"module", 0, 15}, {"parameter", 0, 255}, {"high", 255, 255}, {"low", 0, 255}, {"attack", 0, 255},
+      {"decay", 64, 255}, {"hold", 0, 255}, {"release", 0, 255}, {"level", 0, 255}, {"velocity", 0, 255}},
      nullptr, nullptr, envelopeModulate, 4, 3},
-    {"saturator", Signal, {"gain", "drive", "output"}, nullptr, saturatorRun, nullptr, 0, 0},
-    {"state-variable-filter", Signal, {"cutoff", "highpass"}, nullptr, stateVariableFilterRun, nullptr, 0, 0},
+    {"saturator", Signal, {{"gain", 127, 255}, {"drive", 0, 255}, {"output", 127, 255}}, nullptr, saturatorRun,
+     nullptr, 0, 0},
+    {"state-variable-filter", Signal, {{"cutoff", 128, 255}, {"highpass", 0, 255}}, nullptr, stateVariableFilterRun,
+     nullptr, 0, 0},
     {"sample-player", Signal,
-     {"instrument", "gain", "fine", "semitone", "pan"},
+     {{"instrument", 0, 255}, {"gain", 127, 255}, {"fine", 128, 255}, {"semitone", 24, 255}, {"pan", 128, 255}},
      samplePlayerInit, samplePlayerRun, nullptr, 0, 0},
-    {"velocity", Modulation, {"module", "parameter", "at-zero", "at-one"}, nullptr, nullptr, velocityModulate, 3, 4},
-    {"wavetable-sequence", Signal, {"first", "last", "gain", "pan"}, nullptr, wavetableSequenceRun, nullptr, 0, 0},
+    {"velocity", Modulation, {{"module", 0, 15}, {"parameter", 0, 255}, {"at-zero", 0, 255}, {"at-one", 255, 255}},
+     nullptr, nullptr, velocityModulate, 3, 4},
+    {"wavetable-sequence", Signal, {{"first", 0, 15}, {"last", 0, 15}, {"gain", 127, 255}, {"pan", 128, 255}},
+     nullptr, wavetableSequenceRun, nullptr, 0, 0},
     {"none-13", None, {}, nullptr, nullptr, nullptr, 0, 0},
     {"none-14", None, {}, nullptr, nullptr, nullptr, 0, 0},
     {"none-15", None, {}, nullptr, nullptr, nullptr, 0, 0},

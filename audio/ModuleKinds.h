@@ -22,12 +22,20 @@ enum class ModulePass : uint8_t {
     Modulation,  // rewrites one parameter byte of a module for the current sample
 };
 
-// What the chain needs of a module kind; the record is the module's 16 bytes, so
-// record[1] is p1.
+// One parameter byte of a module kind: its name (in song sources too), the value a new
+// module starts with, and the highest value the kind accepts.
+struct ModuleParameter {
+    const char* name;  // null past the last parameter used
+    uint8_t defaultValue;
+    uint8_t max;
+};
+
+// What the chain and the song tools need of a module kind; the record is the module's
+// 16 bytes, so record[1] is p1.
 struct ModuleKindInfo {
     const char* name;
     ModulePass pass;
-    const char* parameters[15];  // names of p1..p15; null past the last one used
+    ModuleParameter parameters[15];  // p1..p15
     // Note-on set-up beyond the zeroed state (null: none).
     void (*init)(SynthContext&, const Voice&, const uint8_t* record, ModuleState&);
     // Signal pass (null for modulators and the empty kinds).

@@ -18,45 +18,30 @@ constexpr uint8_t SineSelector = 20;
 constexpr int WavetableSelectorBase = 5;
 constexpr int WaveformTables = 15;
 
-// Per module parameter (by index p1..): default, style, highest safe value. Names come
-// from the synthesizer's ModuleKinds table, in the same order.
+// How each module parameter (by index p1..) is written in a source. Names, defaults and
+// highest values are the synthesizer's ModuleKinds table, in the same order.
 struct ParamRule {
     uint8_t index;
-    uint8_t defaultValue;
     ValueStyle style;
-    uint8_t max;
 };
 
-constexpr ParamRule OscillatorRules[] = {
-    {1, SineSelector, S::Waveform, 255}, {2, 0, S::Combine, 255},
-    {3, 128, S::Byte, 255},  // fine: 128 is 0.02 % sharp, 127 as flat; no byte is exact
-    {4, 24, S::Semitone, 255}, {5, 128, S::Byte, 255}, {6, 255, S::Byte, 255}, {7, 0, S::Byte, 255}};
-constexpr ParamRule ResonantRules[] = {{1, 128, S::Byte, 255}, {2, 0, S::Byte, 255},   {3, 0, S::Flag, 255},
-                                       {4, 128, S::Byte, 255}, {5, 128, S::Byte, 255}, {6, 0, S::Byte, 255},
-                                       {7, 0, S::Byte, 255}};
-constexpr ParamRule SweepRules[] = {
-    {1, 35, S::Byte, 255}, {2, 40, S::Byte, 255}, {3, 255, S::Byte, 255}, {4, 24, S::SweepSemitone, 255}};
-constexpr ParamRule ClipperRules[] = {{1, 0, S::Byte, 255}, {2, 255, S::Byte, 255}};
-constexpr ParamRule FolderRules[] = {{1, 64, S::Byte, 255}, {2, 255, S::Byte, 255}};
-constexpr ParamRule LfoRules[] = {{1, 0, S::ModuleIndex, 15}, {2, 0, S::TargetParam, 255},
-                                  {3, 255, S::Byte, 255},     {4, 0, S::Byte, 255},
-                                  {5, 64, S::Byte, 255},      {6, SineSelector, S::Waveform, 255}};
-constexpr ParamRule EnvelopeRules[] = {{1, 0, S::ModuleIndex, 15}, {2, 0, S::TargetParam, 255},
-                                       {3, 255, S::Byte, 255},     {4, 0, S::Byte, 255},
-                                       {5, 0, S::Byte, 255},       {6, 64, S::Byte, 255},
-                                       {7, 0, S::Byte, 255},       {8, 0, S::Byte, 255},
-                                       {9, 0, S::Byte, 255},       {10, 0, S::Byte, 255}};
-constexpr ParamRule SaturatorRules[] = {{1, 127, S::Byte, 255}, {2, 0, S::Byte, 255}, {3, 127, S::Byte, 255}};
-constexpr ParamRule SvfRules[] = {{1, 128, S::Byte, 255}, {2, 0, S::Flag, 255}};
-constexpr ParamRule SamplerRules[] = {{1, 0, S::Byte, 255},
-                                      {2, 127, S::Byte, 255},
-                                      {3, 128, S::Byte, 255},
-                                      {4, 24, S::Semitone, 255},
-                                      {5, 128, S::Byte, 255}};
-constexpr ParamRule VelocityRules[] = {
-    {1, 0, S::ModuleIndex, 15}, {2, 0, S::TargetParam, 255}, {3, 0, S::Byte, 255}, {4, 255, S::Byte, 255}};
-constexpr ParamRule WaveSequenceRules[] = {
-    {1, 0, S::TableIndex, 15}, {2, 0, S::TableIndex, 15}, {3, 127, S::Byte, 255}, {4, 128, S::Byte, 255}};
+constexpr ParamRule OscillatorRules[] = {{1, S::Waveform}, {2, S::Combine}, {3, S::Byte}, {4, S::Semitone},
+                                         {5, S::Byte},     {6, S::Byte},    {7, S::Byte}};
+constexpr ParamRule ResonantRules[] = {{1, S::Byte}, {2, S::Byte}, {3, S::Flag}, {4, S::Byte},
+                                       {5, S::Byte}, {6, S::Byte}, {7, S::Byte}};
+constexpr ParamRule SweepRules[] = {{1, S::Byte}, {2, S::Byte}, {3, S::Byte}, {4, S::SweepSemitone}};
+constexpr ParamRule ClipperRules[] = {{1, S::Byte}, {2, S::Byte}};
+constexpr ParamRule FolderRules[] = {{1, S::Byte}, {2, S::Byte}};
+constexpr ParamRule LfoRules[] = {{1, S::ModuleIndex}, {2, S::TargetParam}, {3, S::Byte},
+                                  {4, S::Byte},        {5, S::Byte},        {6, S::Waveform}};
+constexpr ParamRule EnvelopeRules[] = {{1, S::ModuleIndex}, {2, S::TargetParam}, {3, S::Byte}, {4, S::Byte},
+                                       {5, S::Byte},        {6, S::Byte},        {7, S::Byte}, {8, S::Byte},
+                                       {9, S::Byte},        {10, S::Byte}};
+constexpr ParamRule SaturatorRules[] = {{1, S::Byte}, {2, S::Byte}, {3, S::Byte}};
+constexpr ParamRule SvfRules[] = {{1, S::Byte}, {2, S::Flag}};
+constexpr ParamRule SamplerRules[] = {{1, S::Byte}, {2, S::Byte}, {3, S::Byte}, {4, S::Semitone}, {5, S::Byte}};
+constexpr ParamRule VelocityRules[] = {{1, S::ModuleIndex}, {2, S::TargetParam}, {3, S::Byte}, {4, S::Byte}};
+constexpr ParamRule WaveSequenceRules[] = {{1, S::TableIndex}, {2, S::TableIndex}, {3, S::Byte}, {4, S::Byte}};
 
 struct KindRules {
     const ParamRule* rules;
@@ -160,8 +145,9 @@ bool validKind(int kind) { return kind >= 0 && kind < SourceModuleKinds; }
 bool validType(int type) { return type >= 0 && type < SourceEffectTypes; }
 
 ParamSyntax syntaxOf(int kind, const ParamRule& rule) {
-    const char* name = vantrel::ModuleKinds[kind].parameters[rule.index - 1];
-    return {name ? name : "p" + std::to_string(rule.index), rule.index, rule.defaultValue, rule.style, rule.max};
+    const ModuleParameter& parameter = vantrel::ModuleKinds[kind].parameters[rule.index - 1];
+    return {parameter.name ? parameter.name : "p" + std::to_string(rule.index), rule.index, parameter.defaultValue,
+            rule.style, parameter.max};
 }
 
 }  // namespace
@@ -224,7 +210,10 @@ void defaultModuleBytes(int kind, uint8_t bytes[16]) {
     std::memset(bytes, 0, 16);
     if (!validKind(kind)) return;
     bytes[0] = static_cast<uint8_t>(kind);
-    for (int i = 0; i < ModuleRules[kind].count; ++i) bytes[ModuleRules[kind].rules[i].index] = ModuleRules[kind].rules[i].defaultValue;
+    for (int i = 0; i < ModuleRules[kind].count; ++i) {
+        const int index = ModuleRules[kind].rules[i].index;
+        bytes[index] = vantrel::ModuleKinds[kind].parameters[index - 1].defaultValue;
+    }
 }
 
 int findEffectType(std::string_view name) {
