@@ -9,9 +9,10 @@ namespace vantrel {
 
 namespace {
 
-using patchbank::EnvelopeBytes;
 using patchbank::LaneTargetBytes;
 using patchbank::ModuleBytes;
+
+const char* partName(patchbank::StripPart part);
 
 // Reads the block front to back; every read checks the remaining length first.
 class BlockReader {
@@ -44,6 +45,14 @@ public:
         return false;
     }
 
+    // The next strip record, or a failure naming the part the block ends inside.
+    bool strip(bool instrument, patchbank::StripRecordBytes& bytes) {
+        patchbank::StripTruncation truncation;
+        if (patchbank::readStripRecord(data_, length_, position_, instrument, bytes, truncation)) return true;
+        return fail("truncated %s at offset %u: needs %u bytes, the block ends at %u", partName(truncation.part),
+                    truncation.position, truncation.needed, length_);
+    }
+
     void setStrip(const char* kind, int index) {
         if (index < 0)
             std::snprintf(strip_, sizeof strip_, "%s", kind);
@@ -59,44 +68,51 @@ private:
     char strip_[32] = "patch bank";
 };
 
+// What the reader was taking when the block ended, as the messages name it.
+const char* partName(patchbank::StripPart part) {
+    switch (part) {
+    case patchbank::StripPart::Header: return "strip header";
+    case patchbank::StripPart::KeyRange: return "key range";
+    case patchbank::StripPart::WidthAndSends: return "width and sends";
+    case patchbank::StripPart::Envelope: return "envelope";
+    case patchbank::StripPart::Modules: return "module records";
+    case patchbank::StripPart::EffectCount: return "effect count";
+    case patchbank::StripPart::Effect: return "effect record";
+    case patchbank::StripPart::LaneCount: return "lane target count";
+    case patchbank::StripPart::LaneTarget: return "lane target";
+    }
+    return "strip";
+}
+
 bool parseStrip(BlockReader& in, MixerStrip& strip, bool instrument) {
-    const uint8_t* head = in.take(patchbank::StripHeaderBytes, "strip header");
-    if (!head) return false;
+    patchbank::StripRecordBytes bytes;
+    if (!in.strip(instrument, bytes)) return false;
+    const uint8_t* head = bytes.header;
     strip.volume = head[0];
     strip.pan = head[1];
     strip.busOnly = head[2] != 0;
     strip.channel = head[3] & 0x7F;
-    if (head[3] & patchbank::KeyRangeFlag) {
-        const uint8_t* keys = in.take(patchbank::KeyRangeBytes, "key range");
-        if (!keys) return false;
-        strip.keyLow = keys[0];
-        strip.keyHigh = keys[1];
+    if (bytes.keyRange) {
+        strip.keyLow = bytes.keyRange[0];
+        strip.keyHigh = bytes.keyRange[1];
     }
-    const uint8_t* mix = in.take(1 + MaxBuses, "width and sends");
-    if (!mix) return false;
-    strip.width = mix[0];
-    std::memcpy(strip.sends, mix + 1, MaxBuses);
+    strip.width = bytes.widthAndSends[0];
+    std::memcpy(strip.sends, bytes.widthAndSends + 1, MaxBuses);
 
     if (instrument) {
-        const uint8_t* envelope = in.take(EnvelopeBytes, "envelope");
-        const uint8_t* modules = envelope ? in.take(ModuleBytes, "module records") : nullptr;
-        if (!modules) return false;
         strip.voiceBank = std::make_unique<VoiceBank>();  // zeroed
         VoiceBank& bank = *strip.voiceBank;
         // Stored order: attack, decay, release, sustain, bend range.
-        bank.attack = envelope[0];
-        bank.decay = envelope[1];
-        bank.release = envelope[2];
-        bank.sustain = envelope[3];
-        bank.bendRange = envelope[4];
-        std::memcpy(bank.moduleBytes, modules, ModuleBytes);
+        bank.attack = bytes.envelope[0];
+        bank.decay = bytes.envelope[1];
+        bank.release = bytes.envelope[2];
+        bank.sustain = bytes.envelope[3];
+        bank.bendRange = bytes.envelope[4];
+        std::memcpy(bank.moduleBytes, bytes.modules, ModuleBytes);
     }
 
-    const uint8_t* count = in.take(1, "effect count");
-    if (!count) return false;
-    for (int e = 0; e < count[0]; ++e) {
-        const uint8_t* record = in.take(1 + EffectParameterCount, "effect record");
-        if (!record) return false;
+    for (int e = 0; e < bytes.effectCount; ++e) {
+        const uint8_t* record = bytes.effects + e * (1 + EffectParameterCount);
         auto effect = std::make_unique<EffectRecord>();
         effect->type = record[0];
         std::memcpy(effect->parameters, record + 1, EffectParameterCount);
@@ -105,13 +121,10 @@ bool parseStrip(BlockReader& in, MixerStrip& strip, bool instrument) {
     }
 
     for (int c = 0; c < ControllerLanes; ++c) {
-        const uint8_t* targets = in.take(1, "lane target count");
-        if (!targets) return false;
-        for (int i = 0; i < targets[0]; ++i) {
-            const uint8_t* entry = in.take(LaneTargetBytes, "lane target");
-            if (!entry) return false;
+        for (int i = 0; i < bytes.laneTargetCount[c]; ++i) {
+            const uint8_t* entry = bytes.laneTargets[c] + i * LaneTargetBytes;
             const int block = entry[0];
-            const int offset = static_cast<int16_t>(entry[3] | (entry[4] << 8));
+            const int offset = patchbank::laneTargetOffset(entry);
             uint8_t* target = nullptr;
             if (block == 0) {
                 if (!strip.voiceBank) return in.fail("lane %d targets module bytes, but only instruments have modules", c);

@@ -32,4 +32,37 @@ constexpr int WavetableCount = 16;
 constexpr int WavetableLength = 512;
 constexpr int WavetableBytes = WavetableCount * WavetableLength;  // 8192
 
+// The parts of a strip record, in stored order.
+enum class StripPart { Header, KeyRange, WidthAndSends, Envelope, Modules, EffectCount, Effect, LaneCount, LaneTarget };
+
+// One strip record as it lies in the block; every pointer points into it.
+struct StripRecordBytes {
+    const uint8_t* header = nullptr;         // volume, pan, busOnly, channel byte
+    const uint8_t* keyRange = nullptr;       // key low, key high; null without KeyRangeFlag
+    const uint8_t* widthAndSends = nullptr;  // width, then SendCount sends
+    const uint8_t* envelope = nullptr;       // instruments only
+    const uint8_t* modules = nullptr;        // instruments only
+    int effectCount = 0;
+    const uint8_t* effects = nullptr;        // effectCount records of a type byte and the parameters
+    int laneTargetCount[LaneCount] = {};
+    const uint8_t* laneTargets[LaneCount] = {};  // LaneTargetBytes each
+};
+
+// Where the block ended inside a record: the part being read, the offset it starts at and
+// the bytes it takes.
+struct StripTruncation {
+    StripPart part = StripPart::Header;
+    uint32_t position = 0;
+    uint32_t needed = 0;
+};
+
+// The one reader of a strip record, for the synthesizer and the song tools. Reads the
+// record of `length`-byte `block` at `position` (an instrument's when `instrument`) and
+// moves `position` past it; false, saying where, when the block ends inside it.
+bool readStripRecord(const uint8_t* block, uint32_t length, uint32_t& position, bool instrument,
+                     StripRecordBytes& strip, StripTruncation& truncation);
+
+// Lane target fields: block (0 module bytes, k effect k's parameters), min, max, offset.
+inline int laneTargetOffset(const uint8_t* target) { return static_cast<int16_t>(target[3] | (target[4] << 8)); }
+
 }  // namespace vantrel::patchbank

@@ -50,10 +50,14 @@ public:
         pos_ += n;
         return true;
     }
-    bool byte(uint8_t& v) {
-        const uint8_t* p = nullptr;
-        if (!take(1, p)) return false;
-        v = *p;
+    size_t size() const { return block_.size(); }
+    // The next strip record through the synthesizer's reader.
+    bool strip(bool instrument, patchbank::StripRecordBytes& bytes, patchbank::StripTruncation& truncation) {
+        uint32_t at = static_cast<uint32_t>(pos_);
+        if (!patchbank::readStripRecord(block_.data(), static_cast<uint32_t>(block_.size()), at, instrument, bytes,
+                                        truncation))
+            return false;
+        pos_ = at;
         return true;
     }
 
@@ -71,52 +75,64 @@ std::string stripName(StripRole role, int index) {
     return "strip";
 }
 
+// What the block ended inside, as the song tools name it; the synthesizer's reader takes
+// width and sends together, the message tells them apart.
+const char* partName(patchbank::StripPart part, size_t remaining) {
+    switch (part) {
+    case patchbank::StripPart::Header: return "header";
+    case patchbank::StripPart::KeyRange: return "key range";
+    case patchbank::StripPart::WidthAndSends: return remaining == 0 ? "width" : "sends";
+    case patchbank::StripPart::Envelope: return "envelope";
+    case patchbank::StripPart::Modules: return "module bytes";
+    case patchbank::StripPart::EffectCount: return "effect count";
+    case patchbank::StripPart::Effect: return "effects";
+    case patchbank::StripPart::LaneCount:
+    case patchbank::StripPart::LaneTarget: return "controller lanes";
+    }
+    return "record";
+}
+
 bool readStrip(BlockReader& r, StripRecord& s, std::string& error) {
     const size_t start = r.position();
-    auto fail = [&](const char* what) {
-        error = s.name + " (starting at byte " + std::to_string(start) + "): the block ends inside its " + what;
+    patchbank::StripRecordBytes bytes;
+    patchbank::StripTruncation truncation;
+    if (!r.strip(s.role == StripRole::Instrument, bytes, truncation)) {
+        error = s.name + " (starting at byte " + std::to_string(start) + "): the block ends inside its " +
+                partName(truncation.part, r.size() - truncation.position);
         return false;
-    };
-    const uint8_t* p = nullptr;
-    if (!r.take(patchbank::StripHeaderBytes, p)) return fail("header");
+    }
+    const uint8_t* p = bytes.header;
     s.volume = p[0];
     s.pan = p[1];
     s.busOnly = p[2] != 0;
     s.channel = p[3] & 0x7F;
-    s.hasKeyRange = (p[3] & patchbank::KeyRangeFlag) != 0;
+    s.hasKeyRange = bytes.keyRange != nullptr;
     if (s.hasKeyRange) {
-        if (!r.take(patchbank::KeyRangeBytes, p)) return fail("key range");
-        s.keyLow = p[0];
-        s.keyHigh = p[1];
+        s.keyLow = bytes.keyRange[0];
+        s.keyHigh = bytes.keyRange[1];
     }
-    if (!r.byte(s.width)) return fail("width");
-    if (!r.take(patchbank::SendCount, p)) return fail("sends");
-    std::copy(p, p + patchbank::SendCount, s.sends.begin());
+    s.width = bytes.widthAndSends[0];
+    std::copy(bytes.widthAndSends + 1, bytes.widthAndSends + 1 + patchbank::SendCount, s.sends.begin());
     if (s.role == StripRole::Instrument) {
-        if (!r.take(patchbank::EnvelopeBytes, p)) return fail("envelope");
-        std::copy(p, p + patchbank::EnvelopeBytes, s.envelope.begin());
-        if (!r.take(patchbank::ModuleBytes, p)) return fail("module bytes");
-        std::copy(p, p + patchbank::ModuleBytes, s.modules.begin());
+        std::copy(bytes.envelope, bytes.envelope + patchbank::EnvelopeBytes, s.envelope.begin());
+        std::copy(bytes.modules, bytes.modules + patchbank::ModuleBytes, s.modules.begin());
     }
-    uint8_t effectCount = 0;
-    if (!r.byte(effectCount)) return fail("effect count");
-    for (int e = 0; e < effectCount; ++e) {
+    for (int e = 0; e < bytes.effectCount; ++e) {
+        const uint8_t* record = bytes.effects + e * (1 + EffectParamBytes);
         EffectSlot slot;
-        if (!r.byte(slot.type) || !r.take(EffectParamBytes, p)) return fail("effects");
-        std::copy(p, p + EffectParamBytes, slot.params.begin());
+        slot.type = record[0];
+        std::copy(record + 1, record + 1 + EffectParamBytes, slot.params.begin());
         s.effects.push_back(std::move(slot));
     }
-    for (std::vector<LaneTarget>& lane : s.lanes) {
-        uint8_t count = 0;
-        if (!r.byte(count)) return fail("controller lanes");
-        for (int i = 0; i < count; ++i) {
-            if (!r.take(patchbank::LaneTargetBytes, p)) return fail("controller lanes");
+    for (int c = 0; c < patchbank::LaneCount; ++c) {
+        for (int i = 0; i < bytes.laneTargetCount[c]; ++i) {
+            const uint8_t* entry = bytes.laneTargets[c] + i * patchbank::LaneTargetBytes;
             LaneTarget t;
-            t.module = p[0];
-            t.min = p[1];
-            t.max = p[2];
-            t.offset = static_cast<int16_t>(static_cast<uint16_t>(p[3] | (p[4] << 8)));
-            lane.push_back(t);
+            t.module = entry[0];
+            t.min = entry[1];
+            t.max = entry[2];
+            t.offset = static_cast<int16_t>(patchbank::laneTargetOffset(entry));
+            s.lanes[c].push_back(t);
         }
     }
     return true;
