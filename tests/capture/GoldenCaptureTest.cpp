@@ -49,6 +49,11 @@ RgbImage captureThreeBeats(bool& ok) {
     graph.setPictureSize(Width, Height, windowHeight);
     FixedClock clock;
     graph.playClock = &clock;
+    // A fresh window holds anything; the capture clears it before the loading bar, and the
+    // graph's first frame draws nothing (every node was last evaluated "at frame 0").
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
     ProgramBuildFailure failure;
     if (!buildAllPrograms(graph, [] {}, failure)) {
         ADD_FAILURE() << "program " << failure.program << " does not build: " << failure.log;
