@@ -230,10 +230,11 @@ private:
         a.panPermille = z.pan;
         // Keys follow the scale at 100 cents per key; the region's pitch at its low key
         // fixes the unity note, finished once the wave's own tuning is known.
+        const int centsAtRoot = pitchCents(z, keyLow) - (keyLow - z.rootKey) * 100;
         pendingRegions_.push_back({static_cast<int>(bank_.instruments.size()), static_cast<int>(ins.regions.size()),
-                                   pitchCents(z, keyLow) - (keyLow - z.rootKey) * 100, z.rootKey});
+                                   centsAtRoot, z.rootKey});
         waveWeights_.resize(pending_.size());
-        waveWeights_[r.wave][residual(pitchCents(z, keyLow))] += keyHigh - keyLow + 1;
+        waveWeights_[r.wave][residual(centsAtRoot)] += keyHigh - keyLow + 1;
         ins.regions.push_back(r);
         ++stats_.regions;
     }
