@@ -177,7 +177,7 @@ TEST(GeneralMidiConversion, ZonesBecomeRegionsTheSamplePlayerReads) {
     ASSERT_EQ(c.bank->instrumentCount(), 129) << "programs 0..127 and the drum kit";
     EXPECT_EQ(c.stats.programs, 4);
     EXPECT_TRUE(c.stats.drumKit);
-    EXPECT_NE(messages(c.findings).find("warning: program 4 is missing; its instrument is silent"), std::string::npos);
+    EXPECT_NE(messages(c.findings).find("warning: 124 program(s) missing (4..127); their instruments are silent"), std::string::npos);
 
     const RegionCase cases[] = {
         {0, 35, false, 0, 0, false, 0, 0, "below the preset's key range"},

@@ -107,9 +107,19 @@ public:
         bank_.name = font_.name;
         // Every program keeps its number as the instrument index, so a missing one
         // becomes a silent instrument rather than shifting the others.
+        std::string missing;
+        int missingCount = 0;
         for (uint32_t program = 0; program < 128; ++program) {
-            if (!programs[program]) warn("program " + std::to_string(program) + " is missing; its instrument is silent");
             addInstrument(programs[program], program, false);
+            if (programs[program] || (program > 0 && !programs[program - 1])) continue;
+            uint32_t last = program;
+            while (last + 1 < 128 && !programs[last + 1]) ++last;
+            missing += (missing.empty() ? "" : ", ") + std::to_string(program) +
+                       (last > program ? ".." + std::to_string(last) : "");
+            missingCount += static_cast<int>(last - program + 1);
+        }
+        if (missingCount > 0) {
+            warn(std::to_string(missingCount) + " program(s) missing (" + missing + "); their instruments are silent");
         }
         if (!drums) warn("no drum kit (bank 128, preset 0); instrument 128 is silent");
         addInstrument(drums, 0, true);
