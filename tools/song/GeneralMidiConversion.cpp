@@ -10,6 +10,9 @@ namespace vantrel::song {
 
 namespace {
 
+// Zones of one preset (preset zones times their instruments' zones) far beyond any real
+// bank; each key looks at all of them.
+constexpr size_t MaxSoundingZones = 16384;
 // A wave pool this large would not fit the RIFF size field nor the loader's file limit.
 constexpr uint64_t MaxWaveBytes = uint64_t{1} << 30;
 
@@ -181,6 +184,11 @@ private:
                 z.release = clampInt(v.combined(Generator::ReleaseVolEnv, -12000), -12000, 8000);
                 z.exclusiveClass = v.instrument(Generator::ExclusiveClass, 0);
                 z.rightChannel = (s.type & SampleRight) != 0;
+                if (zones.size() == MaxSoundingZones) {
+                    warn("preset '" + preset.name + "' sounds more than " + std::to_string(MaxSoundingZones) +
+                         " zones; the rest are ignored");
+                    return zones;
+                }
                 zones.push_back(z);
             }
         }
@@ -302,6 +310,13 @@ private:
         // rates that carry them: while the loader has room, the group with the widest
         // spread of fine tunes splits at its largest gap. What remains goes into the
         // regions' fine tune, which other players read.
+        auto waveBytes = [&](size_t w) { return 2 * static_cast<uint64_t>(pending_[w].end - pending_[w].start); };
+        uint64_t bytes = 0;
+        for (size_t w = 0; w < pending_.size(); ++w) bytes += waveBytes(w);
+        if (bytes > MaxWaveBytes) {
+            return fail("the waves take " + std::to_string(bytes) + " bytes; a bank holds at most " +
+                        std::to_string(MaxWaveBytes));
+        }
         std::vector<std::vector<Tuning>> tunings(pending_.size());
         size_t copies = 0;
         for (size_t w = 0; w < pending_.size(); ++w) {
@@ -322,7 +337,8 @@ private:
                     }
                 }
             }
-            if (!widest || widest->spread() == 0) break;
+            if (!widest || widest->spread() == 0 || bytes + waveBytes(widestWave) > MaxWaveBytes) break;
+            bytes += waveBytes(widestWave);
             size_t cut = 1;
             for (size_t i = 1; i < widest->residuals.size(); ++i) {
                 const std::vector<int>& r = widest->residuals;
@@ -338,14 +354,6 @@ private:
             for (Tuning& t : group) t.cents = (t.residuals.front() + t.residuals.back()) / 2;
         }
 
-        uint64_t bytes = 0;
-        for (size_t w = 0; w < pending_.size(); ++w) {
-            bytes += 2 * static_cast<uint64_t>(pending_[w].end - pending_[w].start) * tunings[w].size();
-        }
-        if (bytes > MaxWaveBytes) {
-            return fail("the waves take " + std::to_string(bytes) + " bytes; a bank holds at most " +
-                        std::to_string(MaxWaveBytes));
-        }
         stats_.waveBytes = bytes;
         for (size_t w = 0; w < pending_.size(); ++w) {
             const PendingWave& p = pending_[w];
