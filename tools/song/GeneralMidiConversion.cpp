@@ -23,13 +23,13 @@ struct FlatZone {
     int sample = 0;
     int keyLow = 0, keyHigh = 127, velocityLow = 0, velocityHigh = 127;
     int rootKey = 60;
-    int cents = 0;         // coarse and fine tune and the sample's correction
-    int scaleTuning = 100; // cents per key
+    int cents = 0;          // coarse and fine tune and the sample's correction
+    int scaleTuning = 100;  // cents per key
     int64_t start = 0, end = 0;
     bool loops = false;
     int64_t loopStart = 0, loopEnd = 0;
-    int attenuation = 0;  // centibels
-    int pan = 0;          // tenths of a percent
+    int attenuation = 0;                                                 // centibels
+    int pan = 0;                                                         // tenths of a percent
     int attack = -12000, decay = -12000, sustain = 0, release = -12000;  // time cents; sustain in cB
     int exclusiveClass = 0;
     bool rightChannel = false;
@@ -84,9 +84,7 @@ private:
 int clampInt(int v, int low, int high) { return v < low ? low : (v > high ? high : v); }
 
 // Nearest multiple of 100 below or above, halves away from zero: the semitone part.
-int roundToSemitone(int cents) {
-    return cents >= 0 ? (cents + 50) / 100 * 100 : -((-cents + 50) / 100 * 100);
-}
+int roundToSemitone(int cents) { return cents >= 0 ? (cents + 50) / 100 * 100 : -((-cents + 50) / 100 * 100); }
 
 class Converter {
 public:
@@ -155,8 +153,8 @@ private:
 
                 const int rootOverride = v.instrument(Generator::OverridingRootKey, -1);
                 z.rootKey = rootOverride >= 0 && rootOverride <= 127 ? rootOverride : s.originalPitch;
-                z.cents = v.combined(Generator::CoarseTune, 0) * 100 + v.combined(Generator::FineTune, 0) +
-                          s.pitchCorrection;
+                z.cents =
+                    v.combined(Generator::CoarseTune, 0) * 100 + v.combined(Generator::FineTune, 0) + s.pitchCorrection;
                 z.scaleTuning = clampInt(v.combined(Generator::ScaleTuning, 100), 0, 1200);
                 auto offset = [&](Generator fine, Generator coarse) {
                     return int64_t{v.instrument(fine, 0)} + int64_t{32768} * v.instrument(coarse, 0);
@@ -232,7 +230,8 @@ private:
         DlsRegion r;
         r.keyLow = static_cast<uint16_t>(keyLow);
         r.keyHigh = static_cast<uint16_t>(keyHigh);
-        r.keyGroup = drums && z.exclusiveClass >= 1 && z.exclusiveClass <= 15 ? static_cast<uint16_t>(z.exclusiveClass) : 0;
+        r.keyGroup =
+            drums && z.exclusiveClass >= 1 && z.exclusiveClass <= 15 ? static_cast<uint16_t>(z.exclusiveClass) : 0;
         r.attenuationCentibels = z.attenuation;
         r.wave = static_cast<uint32_t>(waveFor(z));
         if (z.loops) {
@@ -249,8 +248,8 @@ private:
         // Keys follow the scale at 100 cents per key; the region's pitch at its low key
         // fixes the unity note, finished once the wave's own tuning is known.
         const int centsAtRoot = pitchCents(z, keyLow) - (keyLow - z.rootKey) * 100;
-        pendingRegions_.push_back({static_cast<int>(bank_.instruments.size()), static_cast<int>(ins.regions.size()),
-                                   centsAtRoot, z.rootKey});
+        pendingRegions_.push_back(
+            {static_cast<int>(bank_.instruments.size()), static_cast<int>(ins.regions.size()), centsAtRoot, z.rootKey});
         waveWeights_.resize(pending_.size());
         waveWeights_[r.wave][residual(centsAtRoot)] += keyHigh - keyLow + 1;
         ins.regions.push_back(r);
@@ -296,8 +295,11 @@ private:
         int wave = 0;   // index in the bank
         int spread() const { return residuals.back() - residuals.front(); }
     };
+
     bool finishWaves() {
-        if (badOffsets_ > 0) warn(std::to_string(badOffsets_) + " zone(s) with sample offsets outside their sample play it whole");
+        if (badOffsets_ > 0) {
+            warn(std::to_string(badOffsets_) + " zone(s) with sample offsets outside their sample play it whole");
+        }
         if (badLoops_ > 0) warn(std::to_string(badLoops_) + " zone(s) with a loop outside their sample play unlooped");
         if (pending_.size() > static_cast<size_t>(MaxBankWaves)) {
             return fail("the General MIDI presets use " + std::to_string(pending_.size()) +
@@ -418,7 +420,8 @@ private:
 
 }  // namespace
 
-bool convertGeneralMidi(const SoundFont& font, DlsBank& bank, ConversionStats& stats, std::vector<Diagnostic>& findings) {
+bool convertGeneralMidi(const SoundFont& font, DlsBank& bank, ConversionStats& stats,
+                        std::vector<Diagnostic>& findings) {
     stats = ConversionStats{};
     Converter converter(font, bank, stats, findings);
     if (converter.run()) return true;

@@ -34,6 +34,7 @@ constexpr int MaxBankWaves = 512;
 
 // False with an error in `findings` when the SoundFont holds no General MIDI presets or
 // the bank would not fit the loader; warnings are added either way.
-bool convertGeneralMidi(const SoundFont& font, DlsBank& bank, ConversionStats& stats, std::vector<Diagnostic>& findings);
+bool convertGeneralMidi(const SoundFont& font, DlsBank& bank, ConversionStats& stats,
+                        std::vector<Diagnostic>& findings);
 
 }  // namespace vantrel::song

@@ -9,8 +9,8 @@ namespace {
 uint16_t readU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 uint32_t readU32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
-           (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
 }
 
 bool isId(const uint8_t* p, const char* id) { return std::memcmp(p, id, 4) == 0; }
@@ -40,7 +40,7 @@ struct RecordChunk {
     const char* id;
     uint32_t recordSize;
 };
-constexpr RecordChunk HydraChunks[] = {{"phdr", 38}, {"pbag", 4}, {"pmod", 10}, {"pgen", 4}, {"inst", 22},
+constexpr RecordChunk HydraChunks[] = {{"phdr", 38}, {"pbag", 4},  {"pmod", 10}, {"pgen", 4}, {"inst", 22},
                                        {"ibag", 4},  {"imod", 10}, {"igen", 4},  {"shdr", 46}};
 enum Hydra { Phdr, Pbag, Pmod, Pgen, Inst, Ibag, Imod, Igen, Shdr, HydraCount };
 
@@ -101,7 +101,8 @@ private:
             const uint8_t* header = file_.data() + pos;
             const uint32_t size = readU32(header + 4);
             if (size > end - pos - 8) {
-                return fail("chunk '" + idText(header) + "' at offset " + std::to_string(pos) + " runs past the end of its list");
+                return fail("chunk '" + idText(header) + "' at offset " + std::to_string(pos) +
+                            " runs past the end of its list");
             }
             visit(header, Span{header + 8, size});
             pos += uint64_t{8} + size + (size & 1u);  // odd chunks carry one pad byte
@@ -150,8 +151,8 @@ private:
             counts_[k] = hydra_[k].size / c.recordSize;
             // Every list ends with a terminal record; a list without one is cut short.
             if (counts_[k] == 0) return fail(std::string("'") + c.id + "' holds no records, not even the terminal one");
-            const uint32_t limit = (k == Pgen || k == Igen || k == Pmod || k == Imod) ? MaxSoundFontGenerators
-                                                                                      : MaxSoundFontHeaders + 1;
+            const uint32_t limit =
+                (k == Pgen || k == Igen || k == Pmod || k == Imod) ? MaxSoundFontGenerators : MaxSoundFontHeaders + 1;
             if (counts_[k] > limit) {
                 return fail(std::string("'") + c.id + "' holds " + std::to_string(counts_[k]) + " records; at most " +
                             std::to_string(limit) + " are read");
@@ -213,8 +214,8 @@ private:
     // of the header and the one after it, generators of each bag up to the one that
     // closes a zone (`terminal`: the instrument or the sample it names).
     template <typename Owner>
-    bool readZones(int headers, int bags, int gens, uint32_t bagOffset, uint32_t index,
-                   Generator terminal, uint32_t targetCount, const char* what, Owner& owner) {
+    bool readZones(int headers, int bags, int gens, uint32_t bagOffset, uint32_t index, Generator terminal,
+                   uint32_t targetCount, const char* what, Owner& owner) {
         const uint32_t firstBag = readU16(record(headers, index) + bagOffset);
         const uint32_t nextBag = readU16(record(headers, index + 1) + bagOffset);
         if (firstBag > nextBag || nextBag >= counts_[bags]) {
