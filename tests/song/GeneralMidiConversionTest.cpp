@@ -298,6 +298,14 @@ TEST(SoundFontReader, BadFilesAreRefusedOrTheirBadPartsSkippedWithAReason) {
          "sample 0 'sine' lives in a ROM this file does not hold; its zones are silent"},
         {[&] { return soundFontFile(good, [](Hydra& h) { std::memset(&h.shdr[36], 0, 4); }); }, false,
          "sample 0 'sine': sample rate 0 Hz; its zones are silent"},
+        {[&] { return soundFontFile(good, [](Hydra& h) { h.shdr[44] |= 0x10; }); }, false,
+         "sample 0 'sine' is compressed, which a version 2 bank cannot be; its zones are silent"},
+        {[&] {
+             Bytes f = soundFontFile(good);
+             patchU32(f, "ifil", 8, 3);  // version 3.0
+             return f;
+         },
+         true, "a version 3 SoundFont (compressed samples) is not read; use a version 2 bank (.sf2)"},
     };
     for (const BadFileCase& c : cases) {
         SoundFont font;

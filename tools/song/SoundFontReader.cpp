@@ -112,9 +112,19 @@ private:
 
     bool readInfo(Span info) {
         const uint64_t begin = offsetOf(info.data);
-        return forEachChunk(begin, begin + info.size, [&](const uint8_t* id, Span body) {
-            if (isId(id, "INAM")) out_.name = nameText(body.data, body.size < 256 ? body.size : 256);
-        });
+        uint16_t major = 2;
+        if (!forEachChunk(begin, begin + info.size, [&](const uint8_t* id, Span body) {
+                if (isId(id, "INAM")) out_.name = nameText(body.data, body.size < 256 ? body.size : 256);
+                if (isId(id, "ifil") && body.size >= 4) major = readU16(body.data);
+            })) {
+            return false;
+        }
+        // Version 3 keeps its samples compressed; read as 16-bit points they would be noise.
+        if (major >= 3) {
+            return fail("a version " + std::to_string(major) +
+                        " SoundFont (compressed samples) is not read; use a version 2 bank (.sf2)");
+        }
+        return true;
     }
 
     bool readSampleData(Span sdta) {
@@ -183,6 +193,11 @@ private:
             const std::string who = "sample " + std::to_string(i) + " '" + s.name + "'";
             // 255 marks an unpitched sound; anything past the keys is taken the same way.
             if (s.originalPitch > 127) s.originalPitch = 60;
+            if (s.type & SampleCompressed) {
+                warn(who + " is compressed, which a version 2 bank cannot be; its zones are silent");
+                s.start = s.end = 0;
+                continue;
+            }
             if (s.type & SampleRom) {
                 warn(who + " lives in a ROM this file does not hold; its zones are silent");
                 s.start = s.end = 0;

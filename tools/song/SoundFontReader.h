@@ -82,8 +82,10 @@ struct SoundFontInstrument {
     std::vector<SoundFontZone> zones;  // each names a sample
 };
 
-// Sample types: mono, the right or left half of a stereo pair, linked; 0x8000 marks ROM.
-constexpr uint16_t SampleMono = 1, SampleRight = 2, SampleLeft = 4, SampleLinked = 8, SampleRom = 0x8000;
+// Sample types: mono, the right or left half of a stereo pair, linked; 0x10 marks the
+// compressed samples of version 3 banks, 0x8000 a ROM.
+constexpr uint16_t SampleMono = 1, SampleRight = 2, SampleLeft = 4, SampleLinked = 8, SampleCompressed = 0x10,
+                   SampleRom = 0x8000;
 
 // A sample header; start, end and the loop are in sample points of the whole data chunk
 // (end and loop end are one past the last point). start <= end <= the data's length;
