@@ -1,5 +1,5 @@
-// vantrel-song: compiles song sources, renders songs offline to WAV files and inspects
-// General MIDI sound banks.
+// vantrel-song: compiles song sources, renders songs offline to WAV files, inspects
+// General MIDI sound banks and makes one from a General MIDI SoundFont.
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -10,9 +10,11 @@
 #include "audio/DlsSampleBank.h"
 #include "audio/Synthesizer.h"
 #include "tools/song/EmbeddedSongWriter.h"
+#include "tools/song/GeneralMidiConversion.h"
 #include "tools/song/OfflineRender.h"
 #include "tools/song/PatchBankCheck.h"
 #include "tools/song/SongCompiler.h"
+#include "tools/song/SoundFontReader.h"
 #include "tools/song/ToolFiles.h"
 #include "tools/song/WavFile.h"
 
@@ -23,7 +25,8 @@ constexpr const char* Usage =
     "usage: vantrel-song compile SOURCE [--cpp FILE.cpp] [--header NAME.h] [--function NAME] [--patch-bank FILE]\n"
     "       vantrel-song render (--song SOURCE | --patch-bank FILE --score SOURCE) --out FILE.wav\n"
     "                           [--frames N] [--dls FILE] [--pcm16]\n"
-    "       vantrel-song dls-info FILE\n";
+    "       vantrel-song dls-info FILE\n"
+    "       vantrel-song make-dls SOUNDFONT.sf2 --out FILE.dls\n";
 
 int usage(const char* problem) {
     std::fprintf(stderr, "vantrel-song: %s\n%s", problem, Usage);
@@ -273,6 +276,59 @@ int dlsInfoCommand(int argc, char** argv) {
     return 0;
 }
 
+int makeDlsCommand(int argc, char** argv) {
+    Options o;
+    std::string problem;
+    if (!parseOptions(argc, argv, {"out"}, {}, o, problem)) return usage(problem.c_str());
+    if (o.positional.size() != 1) return usage("make-dls takes one SoundFont");
+    const std::string* out = o.get("out");
+    if (!out) return usage("make-dls needs --out FILE.dls");
+    const std::string& source = o.positional[0];
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<uint8_t> bytes;
+    std::string error;
+    if (!readWholeFile(source, bytes, error)) {
+        std::fprintf(stderr, "vantrel-song: %s\n", error.c_str());
+        return 1;
+    }
+    std::vector<Diagnostic> findings;
+    SoundFont font;
+    DlsBank dls;
+    ConversionStats stats;
+    const bool converted = readSoundFont(bytes, font, findings) && convertGeneralMidi(font, dls, stats, findings);
+    if (!report(source, findings)) return 1;
+    if (!converted) return 1;
+    bytes.clear();
+    bytes.shrink_to_fit();
+    const std::vector<uint8_t> file = dlsFileBytes(dls);
+
+    // What the production will read back: the bank must load whole, every instrument in place.
+    DlsSampleBank check;
+    if (!check.loadSampleBankFromMemory(file) || check.instrumentCount() != static_cast<int>(dls.instruments.size()) ||
+        !check.findings().empty()) {
+        std::fprintf(stderr, "vantrel-song: the written bank does not load back: %s%s\n", check.rejection(),
+                     check.findings().empty() ? "" : check.findings()[0].c_str());
+        return 1;
+    }
+    if (!writeOutput(*out, file.data(), file.size())) return 1;
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+    std::printf("source      %s%s%s\n", source.c_str(), font.name.empty() ? "" : ": ", font.name.c_str());
+    std::printf("instruments %zu (%d of 128 programs, %s)\n", dls.instruments.size(), stats.programs,
+                stats.drumKit ? "drum kit as instrument 128" : "no drum kit");
+    std::printf("regions     %d\n", stats.regions);
+    std::printf("waves       %d (%.2f MB of 16-bit mono)\n", stats.waves, stats.waveBytes / 1e6);
+    std::printf("layers      %d zone(s) not heard: stereo halves, velocity layers, stacked sounds\n",
+                stats.droppedLayers);
+    if (stats.detunedRegions > 0) {
+        std::printf("fine tune   %d region(s) keep a fine tune the sample player ignores (up to %d cents)\n",
+                    stats.detunedRegions, stats.largestDetuneCents);
+    }
+    std::printf("time        %.2f s\n", seconds);
+    std::printf("wrote       %s (%zu bytes)\n", out->c_str(), file.size());
+    return 0;
+}
+
 }  // namespace
 }  // namespace vantrel::song
 
@@ -283,6 +339,7 @@ int main(int argc, char** argv) {
     if (command == "compile") return compileCommand(argc, argv);
     if (command == "render") return renderCommand(argc, argv);
     if (command == "dls-info") return dlsInfoCommand(argc, argv);
+    if (command == "make-dls") return makeDlsCommand(argc, argv);
     if (command == "--help" || command == "help") {
         std::printf("%s", Usage);
         return 0;
