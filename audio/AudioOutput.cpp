@@ -1,5 +1,6 @@
 #include "audio/AudioOutput.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -43,7 +44,11 @@ uint32_t AudioOutput::playPosition() {
 bool AudioOutput::stopMusic() {
     stop_ = 1;
     if (thread_ == nullptr) return true;
-    return host_->joinThread(thread_, StopWaitMs);
+    const bool joined = host_->joinThread(thread_, StopWaitMs);
+    if (audioDevice_.load() != nullptr)
+        std::fprintf(stderr, "vantrel: audio: %d late chunks, %d rendered on demand, %u frames queued\n", lateChunks(),
+                     chunksRenderedOnDemand(), queuedFrames_);
+    return joined;
 }
 
 bool AudioOutput::waitUntilPrimed(uint32_t timeoutMs) {
@@ -92,15 +97,22 @@ bool AudioOutput::primeDevice(SoundDevice& device) {
         fillDeviceBuffer(i);
         device.write(buffers_[i]);
     }
+    queuedFrames_ = DeviceBufferCount * ChunkFrames;
     device.pause();
     primed_ = true;
     return true;
 }
 
 void AudioOutput::onBufferDone() {
-    if (renderPosition_ < convertPosition_ + ChunkFrames) renderChunk(ChunkFrames);
+    if (renderPosition_ < convertPosition_ + ChunkFrames) {
+        onDemandChunks_.fetch_add(1, std::memory_order_relaxed);
+        renderChunk(ChunkFrames);
+    }
     fillDeviceBuffer(nextBuffer_);
+    // A device that has played all it was given stands still: the queue ran dry.
+    if (device_->playedFrames() >= queuedFrames_) lateChunks_.fetch_add(1, std::memory_order_relaxed);
     device_->write(buffers_[nextBuffer_]);
+    queuedFrames_ += ChunkFrames;
     nextBuffer_ = (nextBuffer_ + 1) % DeviceBufferCount;
 }
 

@@ -42,6 +42,7 @@ public:
     // Device frames played plus LatencyOffset; LatencyOffset alone while no device is open.
     uint32_t playPosition() override;
     // Asks the audio thread to finish and waits for it at most 10 s; false on time-out.
+    // Reports the late chunks on stderr once the thread has streamed.
     bool stopMusic();
 
     // The device the audio thread opened (the shell restarts playback on it); null until
@@ -62,6 +63,12 @@ public:
     int32_t renderPosition() const { return renderPosition_; }
     int32_t convertPosition() const { return convertPosition_; }
     const SoundBuffer& deviceBuffer(int index) const { return buffers_[index]; }
+
+    // Chunks queued after the device had played everything queued before them: each one
+    // is a gap the listener heard because the audio thread fell behind.
+    int lateChunks() const { return lateChunks_.load(std::memory_order_relaxed); }
+    // Chunks a completion notice had to render itself: the renderer was not ahead.
+    int chunksRenderedOnDemand() const { return onDemandChunks_.load(std::memory_order_relaxed); }
 
     // The audio thread, in the steps a test can also run on its own thread.
     // Opens, primes and pauses `device`; false when it could not be opened.
@@ -91,6 +98,9 @@ private:
     int32_t renderPosition_ = 0;
     int32_t convertPosition_ = 0;
     int nextBuffer_ = 0;
+    uint32_t queuedFrames_ = 0;  // frames written to the device since it was primed
+    std::atomic<int> lateChunks_{0};
+    std::atomic<int> onDemandChunks_{0};
     SoundBuffer* buffers_;                    // DeviceBufferCount, prepared once and reused
 };
 

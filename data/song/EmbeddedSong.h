@@ -3,7 +3,7 @@
 
 namespace vantrel {
 
-// The song built into the executable: compiled from data/song/demo.song at build time.
+// The song built into the executable: compiled from data/song/heartwood.song at build time.
 const SongData& embeddedSong();
 
 }  // namespace vantrel

@@ -133,6 +133,33 @@ TEST(AudioOutput, CompletionRendersTheMissingChunkBeforeConvertingIt) {
     }
 }
 
+TEST(AudioOutput, ChunksQueuedAfterTheDeviceRanDryAreCountedLate) {
+    StampSource source;
+    AudioOutput audio(source);
+    audio.prepareSong();
+    VirtualSoundDevice device;
+    ASSERT_TRUE(audio.primeDevice(device));
+    device.restart();
+
+    // One buffer played, seven still waiting: the refill is in time.
+    ASSERT_EQ(device.advance(4096), 4096u);
+    audio.onBufferDone();
+    EXPECT_EQ(audio.lateChunks(), 0);
+    EXPECT_EQ(audio.chunksRenderedOnDemand(), 1) << "priming rendered exactly the eight queued chunks";
+
+    // The other eight play before the thread gets to them: the device starves, and the
+    // next chunk comes late; so would the ones after it while the queue stays empty.
+    ASSERT_EQ(device.advance(8 * 4096), 8u * 4096);
+    EXPECT_EQ(device.advance(4096), 0u) << "a starved device stands still";
+    audio.renderChunk(4096);
+    audio.onBufferDone();
+    EXPECT_EQ(audio.lateChunks(), 1);
+    EXPECT_EQ(audio.chunksRenderedOnDemand(), 1);
+    audio.onBufferDone();
+    EXPECT_EQ(audio.lateChunks(), 1) << "one chunk is queued again, so the next refill is in time";
+    EXPECT_EQ(audio.chunksRenderedOnDemand(), 2);
+}
+
 // The production's audio path on the virtual device with a real audio thread.
 struct LiveMusic {
     StampSource source;

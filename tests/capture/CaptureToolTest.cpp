@@ -183,8 +183,8 @@ TEST_F(CaptureTool, SameArgumentsGiveByteIdenticalFramesAndSound) {
 }
 
 TEST_F(CaptureTool, SoundEqualsTheSongToolsRenderSampleForSample) {
-    // 1 fps to beat 12: frames 0..6 (44,100 k + 3528 < 271,385), so 7 s of sound, past
-    // the song's first notes at beat 4.
+    // 1 fps to beat 12: frames 0..6 (44,100 k + 3528 < 271,385), so 7 s of sound: the
+    // song's opening chords.
     std::vector<std::string> captureArguments = {"--size", "16x8", "--fps", "1", "--to", "12", "--out", "sound"};
     std::vector<std::string> songArguments = {"render", "--song", VANTREL_SONG_SOURCE, "--frames", "308700", "--out", "song.wav"};
     // Both read the same General MIDI bank: the one beside vantrel-capture, if there is one.

@@ -24,7 +24,7 @@ TEST(ProductionStages, EmbeddedSongIsHeardWithoutASampleBank) {
     AudioOutput output(production.song());
     output.prepareSong();
     ASSERT_NE(output.songBuffer(), nullptr);
-    // 6.3 s: the song's first notes come in at beat 4 (frame 90,496).
+    // 6.3 s: the song's opening chords, from beat 0.
     while (output.renderPosition() < 278'528) output.renderChunk(2048);
 
     EXPECT_FALSE(production.productionSong().sampleBankLoaded()) << "a missing bank is not an error";

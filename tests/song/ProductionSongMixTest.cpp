@@ -1,0 +1,230 @@
+// The embedded song as a listener gets it: rendered once for its whole length, then
+// measured like a mastering engineer would. Loudness follows ITU-R BS.1770 (K-weighting,
+// 400 ms blocks with 75 % overlap, absolute gate at -70 LUFS, relative gate 10 LU below),
+// implemented here from the published filter design rather than taken from the synthesizer.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "audio/PlayClock.h"
+#include "audio/Synthesizer.h"
+#include "data/song/EmbeddedSong.h"
+#include "tools/song/OfflineRender.h"
+#include "tools/song/SongCompiler.h"
+
+namespace vantrel::song {
+namespace {
+
+constexpr double Rate = 44100.0;
+constexpr double Pi = 3.14159265358979323846;
+constexpr int ProductionBeats = 273;  // the project's end time: the picture stops there
+constexpr uint32_t ProductionFrames = 6'174'000;  // 273 beats at 117 BPM, 140 s
+
+size_t beatToFrame(double beats) { return static_cast<size_t>(std::llround(beats * SamplesPerBeat)); }
+
+// 273 beats plus one more, to see that nothing sounds past the end.
+const std::vector<double>& song() {
+    static const std::vector<double> samples = [] {
+        Synthesizer synthesizer(embeddedSong(), nullptr);
+        std::vector<double> out;
+        EXPECT_TRUE(renderOffline(synthesizer, static_cast<uint32_t>(beatToFrame(ProductionBeats + 1)), out))
+            << synthesizer.patchBankError();
+        return out;
+    }();
+    return samples;
+}
+
+// A biquad in direct form I: b0 b1 b2 over a1 a2 (a0 = 1).
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double operator()(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+// The BS.1770 pre-filter (a high shelf of about +4 dB above 1.5 kHz) and RLB high-pass,
+// from their analogue parameters through the bilinear transform, so that they can be
+// built at 44.1 kHz; at 48 kHz they give the coefficients the recommendation tabulates.
+Biquad kShelf(double rate) {
+    const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
+    const double k = std::tan(Pi * f0 / rate);
+    const double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
+    const double a0 = 1.0 + k / q + k * k;
+    return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
+            2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+Biquad kHighPass(double rate) {
+    const double f0 = 38.13547087602444, q = 0.5003270373238773;
+    const double k = std::tan(Pi * f0 / rate);
+    const double a0 = 1.0 + k / q + k * k;
+    return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
+}
+
+// Gated integrated loudness of interleaved stereo frames [from, to), in LUFS.
+double integratedLoudness(const std::vector<double>& s, size_t from, size_t to) {
+    Biquad shelf[2] = {kShelf(Rate), kShelf(Rate)}, highPass[2] = {kHighPass(Rate), kHighPass(Rate)};
+    const size_t frames = to - from;
+    std::vector<double> squares(frames);  // K-weighted L^2 + R^2 per frame
+    for (size_t i = 0; i < frames; ++i) {
+        double sum = 0;
+        for (int c = 0; c < 2; ++c) {
+            const double y = highPass[c](shelf[c](s[2 * (from + i) + c]));
+            sum += y * y;
+        }
+        squares[i] = sum;
+    }
+    const size_t block = static_cast<size_t>(0.4 * Rate), hop = block / 4;
+    std::vector<double> power;  // mean square per 400 ms block, channels summed
+    for (size_t start = 0; start + block <= frames; start += hop) {
+        double sum = 0;
+        for (size_t i = start; i < start + block; ++i) sum += squares[i];
+        power.push_back(sum / static_cast<double>(block));
+    }
+    auto lufs = [](double p) { return -0.691 + 10.0 * std::log10(p); };
+    auto gatedMean = [&](double gate) {
+        double sum = 0;
+        size_t n = 0;
+        for (double p : power) {
+            if (p > 0 && lufs(p) > gate) {
+                sum += p;
+                ++n;
+            }
+        }
+        return n ? sum / static_cast<double>(n) : 0.0;
+    };
+    const double relativeGate = lufs(gatedMean(-70.0)) - 10.0;
+    return lufs(gatedMean(std::max(-70.0, relativeGate)));
+}
+
+TEST(ProductionSongMix, KWeightingMatchesTheTabulatedCoefficientsAt48kHz) {
+    const Biquad shelf = kShelf(48000), highPass = kHighPass(48000);
+    EXPECT_NEAR(shelf.b0, 1.53512485958697, 1e-9);
+    EXPECT_NEAR(shelf.b1, -2.69169618940638, 1e-9);
+    EXPECT_NEAR(shelf.b2, 1.19839281085285, 1e-9);
+    EXPECT_NEAR(shelf.a1, -1.69065929318241, 1e-9);
+    EXPECT_NEAR(shelf.a2, 0.73248077421585, 1e-9);
+    EXPECT_NEAR(highPass.a1, -1.99004745483398, 1e-9);
+    EXPECT_NEAR(highPass.a2, 0.99007225036621, 1e-9);
+}
+
+TEST(ProductionSongMix, LoudnessMeterReadsSinesAsTheRecommendationSays) {
+    // A full-scale 1 kHz sine in one channel reads -3.01 LKFS; in both, 3.01 dB more.
+    const size_t frames = 441000;
+    std::vector<double> sine(2 * frames);
+    for (size_t i = 0; i < frames; ++i) sine[2 * i] = sine[2 * i + 1] = std::sin(2 * Pi * 997.0 * i / Rate);
+    const double full = integratedLoudness(sine, 0, frames);
+    EXPECT_NEAR(full, 0.0, 0.05);
+    std::vector<double> half(sine);
+    for (double& v : half) v *= 0.5;
+    EXPECT_NEAR(integratedLoudness(half, 0, frames), full - 6.02, 0.01);
+    // A passage 30 dB down falls under the relative gate and leaves the reading alone (up
+    // to the blocks that straddle the change).
+    std::vector<double> twoParts(sine);
+    for (double v : sine) twoParts.push_back(0.0316 * v);
+    EXPECT_NEAR(integratedLoudness(twoParts, 0, 2 * frames), full, 0.1);
+}
+
+TEST(ProductionSongMix, SourceLengthIsTheProductionsLength) {
+    std::ifstream file(VANTREL_EMBEDDED_SONG_SOURCE);
+    ASSERT_TRUE(file) << VANTREL_EMBEDDED_SONG_SOURCE;
+    std::stringstream text;
+    text << file.rdbuf();
+    const CompiledSong compiled = compileSong(text.str());
+    ASSERT_TRUE(compiled.ok());
+    // 273 beats end in tick 48,234.4; like every beat position, the length falls on the
+    // nearest tick.
+    EXPECT_EQ(compiled.lengthFrames, 48234u * 128u);
+    EXPECT_NEAR(static_cast<double>(compiled.lengthFrames), ProductionFrames, 128.0);
+    EXPECT_EQ(beatToFrame(ProductionBeats), ProductionFrames);
+}
+
+// One rendering of 274 beats serves every check on the mix.
+TEST(ProductionSongMix, RenderedSongMeetsTheMixTargets) {
+    const std::vector<double>& s = song();
+    ASSERT_EQ(s.size(), 2 * beatToFrame(ProductionBeats + 1));
+
+    {
+        SCOPED_TRACE("plays from the first beat and has decayed by the last");
+        // The last frame above -60 dBFS: the music ends after beat 264 and before beat 272.
+        size_t last = 0;
+        for (size_t i = 0; i < s.size(); ++i)
+            if (std::fabs(s[i]) > 1e-3) last = i / 2;
+        EXPECT_GT(last, beatToFrame(264)) << "the song ends early, at beat " << last / SamplesPerBeat;
+        EXPECT_LT(last, beatToFrame(272)) << "the song still sounds at beat " << last / SamplesPerBeat;
+        // In the production's last beat and after it, only the effects' denormal guards remain.
+        double tail = 0;
+        for (size_t i = 2 * beatToFrame(ProductionBeats - 1); i < s.size(); ++i) tail = std::max(tail, std::fabs(s[i]));
+        EXPECT_LT(tail, 1e-4);
+        // And it starts at once: the first beat is already heard.
+        double first = 0;
+        for (size_t i = 0; i < 2 * beatToFrame(1); ++i) first = std::max(first, std::fabs(s[i]));
+        EXPECT_GT(first, 1e-2);
+    }
+    {
+        SCOPED_TRACE("no silence inside the song");
+        // No stretch of a quarter second below -50 dBFS (peak) from the first beat to the
+        // final chord's decay.
+        const size_t window = static_cast<size_t>(0.25 * Rate);
+        for (size_t start = beatToFrame(1); start + window <= beatToFrame(264); start += window / 2) {
+            double peak = 0;
+            for (size_t i = 2 * start; i < 2 * (start + window); ++i) peak = std::max(peak, std::fabs(s[i]));
+            EXPECT_GT(peak, 0.00316) << "silent near beat " << start / SamplesPerBeat;
+        }
+    }
+    {
+        SCOPED_TRACE("integrated loudness -14 +- 1 LUFS");
+        const double lufs = integratedLoudness(s, 0, ProductionFrames);
+        std::printf("integrated loudness %.2f LUFS\n", lufs);
+        EXPECT_GE(lufs, -15.0);
+        EXPECT_LE(lufs, -13.0);
+    }
+    {
+        SCOPED_TRACE("sample peak below -1 dBFS, so nothing clips");
+        double peak = 0;
+        for (double v : s) peak = std::max(peak, std::fabs(v));
+        std::printf("sample peak %.2f dBFS\n", 20 * std::log10(peak));
+        EXPECT_LT(peak, std::pow(10.0, -1.0 / 20.0));
+    }
+    {
+        SCOPED_TRACE("no DC offset");
+        for (int c = 0; c < 2; ++c) {
+            double sum = 0;
+            for (size_t i = 0; i < ProductionFrames; ++i) sum += s[2 * i + c];
+            std::printf("DC offset, channel %d: %.6f\n", c, sum / ProductionFrames);
+            EXPECT_LT(std::fabs(sum / ProductionFrames), 1e-3) << "channel " << c;
+        }
+    }
+    {
+        SCOPED_TRACE("low end in mono");
+        // Below about 120 Hz (two 2nd-order Butterworth low-passes in cascade) the side
+        // signal stays 20 dB under the mid signal over the whole song.
+        const double w = 2 * Pi * 120.0 / Rate, alpha = std::sin(w) / (2 * 0.7071067811865476), c = std::cos(w);
+        const double a0 = 1 + alpha;
+        const Biquad lowPass{(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
+        Biquad mid[2] = {lowPass, lowPass}, side[2] = {lowPass, lowPass};
+        double midEnergy = 0, sideEnergy = 0;
+        for (size_t i = 0; i < ProductionFrames; ++i) {
+            const double m = mid[1](mid[0](0.5 * (s[2 * i] + s[2 * i + 1])));
+            const double d = side[1](side[0](0.5 * (s[2 * i] - s[2 * i + 1])));
+            midEnergy += m * m;
+            sideEnergy += d * d;
+        }
+        std::printf("side under mid below 120 Hz: %.1f dB\n", 10 * std::log10(sideEnergy / midEnergy));
+        EXPECT_LT(10 * std::log10(sideEnergy / midEnergy), -20.0);
+    }
+}
+
+}  // namespace
+}  // namespace vantrel::song
