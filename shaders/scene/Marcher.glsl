@@ -74,7 +74,19 @@ Trace sphereTrace(vec3 o, vec3 d, int numSteps, float pixelRadius, float maxTrac
             bestError = error;
         }
         if ((!failed && error < pixelRadius) || t > main_marcher_drawDistance) break;
+        float previousT = t;
         t += stepLength * main_marcher_stepsizeFactor;
+        // A relaxed step past the ground plane, a ray-traced object or the draw distance may
+        // have jumped over an object in front of them; only a step within the unbounding
+        // sphere proves the way clear, so that one is taken instead.
+        if (relax && (t >= maxTrace || t > main_marcher_drawDistance)) {
+            float safe = previousT + signedRadius * main_marcher_stepsizeFactor;
+            if (safe < maxTrace && safe <= main_marcher_drawDistance) {
+                t = safe;
+                stepLength = signedRadius;
+                omega = 1.0;
+            }
+        }
         // The ground plane or a ray-traced object comes first.
         if (t >= maxTrace) return Trace(maxTrace, i, 0.0);
         if (t > main_marcher_drawDistance) {
