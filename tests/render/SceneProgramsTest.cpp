@@ -418,9 +418,10 @@ TEST_F(SceneProgramsTest, FieldsAndDefsFollowTheSceneDescriptions) {
         const std::vector<V3> points = pointsIn(c.lo, c.hi, 256, 12345u + uint32_t(c.program));
         std::vector<Nearest> expected;
         for (const V3& p : points) expected.push_back(c.reference(p));
-        // The sticks' offsets come from sines of arguments up to ~700, where the driver's
-        // sine and the C library's differ in the last bits.
-        const float tolerance = c.program == 13 ? 2e-3f : 2e-4f;
+        // The sticks' offsets are value noise at lattice sums near 1e5 (the 1234 and 4936
+        // shifts times 79), where one float step is 0.008 and the sine of cos(a) * a turns
+        // any rounding difference between two float evaluations into up to ~0.006.
+        const float tolerance = c.program == 13 ? 1e-2f : 2e-4f;
         expectProbesMatch(probeAt(probeProgram, points, c.settings), expected, points, tolerance);
     }
 }
