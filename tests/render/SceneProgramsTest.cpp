@@ -225,11 +225,11 @@ struct Picture {
     test::Rgba normalAt(int32_t x, int32_t y) const { return test::pixelAt(normals, width, x, y); }
 };
 
-// One full-screen draw of `program` into a fresh two-attachment float target. The
-// settings are uploaded first and their previous values put back afterwards, so the
-// programs, built once per process, keep their defaults between tests. The jitter
-// volume is all zeros: every ray goes through its pixel centre.
-Picture draw(GLuint program, int32_t width, int32_t height, const std::vector<Setting>& settings) {
+// One full-screen draw of `program` into `target`, over what it holds. The settings are
+// uploaded first and their previous values put back afterwards, so the programs, built
+// once per process, keep their defaults between tests. The jitter volume is all zeros:
+// every ray goes through its pixel centre.
+void drawInto(RenderTarget& target, GLuint program, const std::vector<Setting>& settings) {
     static GLuint noise = [] {
         GLuint name = 0;
         glGenTextures(1, &name);
@@ -253,12 +253,9 @@ Picture draw(GLuint program, int32_t width, int32_t height, const std::vector<Se
         previous.push_back({s.location, test::uniformFloats(program, s.location, int32_t(s.value.size()))});
         upload(s);
     }
-    gl.glUniform2f(1000, 1.0f / float(width), 1.0f / float(height));
+    gl.glUniform2f(1000, 1.0f / float(target.width()), 1.0f / float(target.height()));
 
-    RenderTarget target(width, height, 2, false);
     target.begin();
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     gl.glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_3D, noise);
     gl.glBindVertexArray(vertexArray);
@@ -268,7 +265,26 @@ Picture draw(GLuint program, int32_t width, int32_t height, const std::vector<Se
 
     for (const Setting& s : previous) upload(s);
     gl.glUseProgram(0);
-    return {width, height, test::readTexture(target.texture(0)), test::readTexture(target.texture(1))};
+}
+
+Picture readPicture(const RenderTarget& target) {
+    return {target.width(), target.height(), test::readTexture(target.texture(0)), test::readTexture(target.texture(1))};
+}
+
+// Clears both attachments of `target` to `value`.
+void clearTarget(RenderTarget& target, float value) {
+    target.begin();
+    glClearColor(value, value, value, value);
+    glClear(GL_COLOR_BUFFER_BIT);
+    target.end();
+}
+
+// One draw into a fresh target cleared to zero.
+Picture draw(GLuint program, int32_t width, int32_t height, const std::vector<Setting>& settings) {
+    RenderTarget target(width, height, 2, false);
+    clearTarget(target, 0.0f);
+    drawInto(target, program, settings);
+    return readPicture(target);
 }
 
 class SceneProgramsTest : public ::testing::Test {
@@ -718,6 +734,52 @@ TEST_F(SceneProgramsTest, SlatsMoveWithTheirTimeAndStandStillWithout) {
     EXPECT_GT(firstAgrees, objectPixels * 95 / 100);
     EXPECT_GT(laterAgrees, objectPixels * 95 / 100);
     EXPECT_LT(firstAgreesWithLater, objectPixels * 70 / 100) << "the waves have travelled";
+}
+
+TEST_F(SceneProgramsTest, SlatsUnderTheSkyShareAPictureThroughClipWindows) {
+    // The slats on the left half, the chair on the right half of one target: each half is
+    // what its program draws alone, and a third pass clipped to nothing changes nothing.
+    constexpr int32_t Width = 48, Height = 20;
+    const Camera camera = lookAt({1.2f, 4, 8}, {1.2f, 0.5f, 0}, 60);
+    const std::vector<Setting> view = cameraSettings(camera);
+    auto clipped = [&](float x0, float x1) {
+        std::vector<Setting> s = view;
+        s.push_back({777, {x0, 0.0f}});
+        s.push_back({778, {x1, 1.0f}});
+        return s;
+    };
+    const Picture slatsAlone = draw(program(16), Width, Height, view);
+    const Picture chairAlone = draw(program(12), Width, Height, view);
+
+    RenderTarget target(Width, Height, 2, false);
+    clearTarget(target, -5.0f);
+    drawInto(target, program(16), clipped(0.0f, 0.5f));
+    drawInto(target, program(12), clipped(0.5f, 1.0f));
+    drawInto(target, program(14), clipped(2.0f, 3.0f));  // a window beyond the picture
+    const Picture shared = readPicture(target);
+
+    int32_t sky = 0;
+    for (int32_t y = 0; y < Height; ++y) {
+        for (int32_t x = 0; x < Width; ++x) {
+            SCOPED_TRACE("pixel " + std::to_string(x) + ", " + std::to_string(y));
+            const Picture& alone = x < Width / 2 ? slatsAlone : chairAlone;  // centres 23.5 and 24.5 of 48
+            const test::Rgba got = shared.at(x, y), want = alone.at(x, y);
+            EXPECT_EQ(got.r, want.r);
+            EXPECT_EQ(got.g, want.g);
+            EXPECT_EQ(got.b, want.b);
+            EXPECT_EQ(got.a, want.a);
+            if (!isCameraPixel(x, y, Width, Height)) {
+                const test::Rgba gotNormal = shared.normalAt(x, y), wantNormal = alone.normalAt(x, y);
+                EXPECT_EQ(gotNormal.r, wantNormal.r);
+                EXPECT_EQ(gotNormal.g, wantNormal.g);
+                EXPECT_EQ(gotNormal.b, wantNormal.b);
+            }
+            // The slats' background is the sky; the chair's is black.
+            if (x < Width / 2 && got.a == 1000.0f && got.r > 0.0f && got.g > 0.0f && got.b > 0.0f) ++sky;
+            if (x >= Width / 2 && got.a == 1000.0f) EXPECT_EQ(got.r + got.g + got.b, 0.0f);
+        }
+    }
+    EXPECT_GT(sky, 20) << "sky above the slats";
 }
 
 TEST_F(SceneProgramsTest, EveryPixelIsFiniteWithUnitNormalsAtProductionCameras) {
