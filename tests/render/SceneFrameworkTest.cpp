@@ -754,6 +754,45 @@ TEST_F(SceneFrameworkTest, EveryPixelOfEveryProgramIsFiniteWithUnitNormals) {
     }
 }
 
+// The program with its output guard marking the pixels it blanks (red -1) instead.
+GLuint guardMarking(int32_t program) {
+    std::string text = fragmentSource(program);
+    const std::string blank = "out_colorDepth.rgb = vec3(0.0);\n    }\n    if (clipped) discard;";
+    const size_t at = text.find(blank);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << "no output guard in program " << program;
+        return 0;
+    }
+    text.replace(at, blank.size(), "out_colorDepth.rgb = vec3(-1.0, 0.0, 0.0);\n    }\n    if (clipped) discard;");
+    return buildOnce("guard" + std::to_string(program), text);
+}
+
+TEST_F(SceneFrameworkTest, NoPixelOfTheTrunkOrTheSlatsNeedsTheOutputGuard) {
+    // The guard hides NaN and infinity; with the mends in place, nothing at a camera above
+    // the ground produces either.
+    const Camera cameras[] = {
+        TrunkCamera,
+        lookAt({2.0f, 1.3f, 2.8f}, {0.0f, 0.4f, 0.0f}, 50.0f),
+        lookAt({10.0f, 4.0f, 10.0f}, {18.0f, 0.5f, 0.0f}, 70.0f),  // the tubes and the ground under them
+        lookAt({-2.0f, 2.5f, 6.0f}, {1.2f, 0.0f, 0.0f}, 60.0f),
+    };
+    constexpr int32_t W = 96, H = 40;
+    for (int32_t program : {15, 16}) {
+        const GLuint marking = guardMarking(program);
+        ASSERT_NE(marking, 0u);
+        for (const Camera& c : cameras) {
+            const Picture pic = draw(marking, W, H, cameraSettings(c));
+            int32_t blanked = 0;
+            for (int32_t y = 0; y < H; ++y) {
+                for (int32_t x = 0; x < W; ++x) {
+                    if (!isCameraPixel(x, y, W, H) && pic.at(x, y).r == -1.0f) ++blanked;
+                }
+            }
+            EXPECT_EQ(blanked, 0) << "program " << program << " camera " << (&c - cameras);
+        }
+    }
+}
+
 TEST_F(SceneFrameworkTest, SkyBelowTheHorizonHasNoBlackLine) {
     // The ground lies beyond the draw distance: rays just below the horizon reach the sky
     // with d.y < 0, where the cloud weight took a power of a negative number.
