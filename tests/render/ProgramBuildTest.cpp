@@ -161,6 +161,7 @@ TEST_F(ProgramBuildTest, PlaceholdersDrawDistinctFlatColours) {
     std::vector<test::Rgba> colours;
     RenderTarget target(8, 4, 2, false);
     for (int32_t p = 2; p < 18; ++p) {
+        if (p >= 12 && p <= 16) continue;  // the scene programs draw their scenes
         SCOPED_TRACE("program " + std::to_string(p));
         target.begin();
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
