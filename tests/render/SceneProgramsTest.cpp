@@ -776,7 +776,9 @@ TEST_F(SceneProgramsTest, SlatsUnderTheSkyShareAPictureThroughClipWindows) {
             }
             // The slats' background is the sky; the chair's is black.
             if (x < Width / 2 && got.a == 1000.0f && got.r > 0.0f && got.g > 0.0f && got.b > 0.0f) ++sky;
-            if (x >= Width / 2 && got.a == 1000.0f) EXPECT_EQ(got.r + got.g + got.b, 0.0f);
+            if (x >= Width / 2 && got.a == 1000.0f) {
+                EXPECT_EQ(got.r + got.g + got.b, 0.0f);
+            }
         }
     }
     EXPECT_GT(sky, 20) << "sky above the slats";
