@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "audio/Synthesizer.h"
 #include "data/song/EmbeddedSong.h"
 #include "tools/song/OfflineRender.h"
