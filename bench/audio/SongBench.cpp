@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "audio/BlockMixer.h"
+#include "audio/FrameCounts.h"
 #include "audio/LookupTables.h"
 #include "audio/PatchBank.h"
 #include "audio/SynthContext.h"
@@ -26,8 +27,8 @@
 namespace vantrel {
 namespace {
 
-constexpr int SongBlocks = 6'174'000 / BlockFrames;  // 273 beats
-constexpr double BlocksPerBar = 4 * 22615.384615384613 / BlockFrames;
+constexpr int SongBlocks = 6'174'000 / TickFrames;  // 273 beats
+constexpr double BlocksPerBar = 4 * 22615.384615384613 / TickFrames;
 
 // The synthesizer's own state, built the way Synthesizer::setUp builds it, so that the
 // mixing can be taken apart.
@@ -95,7 +96,7 @@ void BM_EmbeddedSong(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * SongBlocks * BlockFrames / 44100.0, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * SongBlocks * TickFrames / 44100.0, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EmbeddedSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -140,7 +141,7 @@ void BM_EmbeddedSongDensestBar(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         for (int b = first; b < last; ++b) {
             s.tick();
-            voiceSamples += static_cast<long>(s.soundingVoices()) * BlockFrames;
+            voiceSamples += static_cast<long>(s.soundingVoices()) * TickFrames;
             s.mixTimed(barOut.data() + static_cast<size_t>(b - first) * BlockValues, voiceTime);
         }
         barTime += std::chrono::steady_clock::now() - start;
@@ -156,9 +157,9 @@ void BM_EmbeddedSongDensestBar(benchmark::State& state) {
                    std::to_string(4 * bar + 4) + ")");
     state.counters["voice_sample_ns"] = static_cast<double>(voiceTime.count()) / static_cast<double>(voiceSamples);
     state.counters["voices_per_block"] =
-        static_cast<double>(voiceSamples) / BlockFrames / (static_cast<double>(state.iterations()) * (last - first));
+        static_cast<double>(voiceSamples) / TickFrames / (static_cast<double>(state.iterations()) * (last - first));
     state.counters["effects_share"] = 1.0 - static_cast<double>(voiceTime.count()) / static_cast<double>(barTime.count());
-    state.counters["bar_realtime_factor"] = static_cast<double>(state.iterations()) * (last - first) * BlockFrames /
+    state.counters["bar_realtime_factor"] = static_cast<double>(state.iterations()) * (last - first) * TickFrames /
                                             44100.0 / (static_cast<double>(barTime.count()) * 1e-9);
 }
 BENCHMARK(BM_EmbeddedSongDensestBar)->Unit(benchmark::kMillisecond)->Iterations(5);
