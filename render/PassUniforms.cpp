@@ -1,7 +1,6 @@
 #include "render/PassUniforms.h"
 
 #include "graph/DemoGraph.h"
-#include "render/InputMipChains.h"
 #include "render/ProgramInputBinding.h"
 #include "render/RenderTarget.h"
 #include "render/ShaderProgramTable.h"
@@ -14,7 +13,6 @@ void setPassUniforms(const DemoGraph& graph, int32_t program, int32_t width, int
     if (hasActiveUniform(graph, program, PixelSizeLocation)) {
         gl.glUniform2f(PixelSizeLocation, 1.0f / static_cast<float>(width), 1.0f / static_cast<float>(height));
     }
-    generateInputMipChains(program);
 }
 
 void publishTargetTextures(Node& node, const RenderTarget& target) {

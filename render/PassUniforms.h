@@ -8,8 +8,7 @@ class Node;
 class RenderTarget;
 
 // frameIndex (FrameCounter) and pixelSize (1 / width, 1 / height), each only where the
-// current program reads it, and the mip chains of inputs read at coarse levels
-// (InputMipChains.h): what every full-screen pass node sets after binding.
+// current program reads it: what every full-screen pass node sets after binding.
 void setPassUniforms(const DemoGraph& graph, int32_t program, int32_t width, int32_t height);
 
 // Writes the target's texture names, in order, into the node's kind-2 outputs.

@@ -1,7 +1,8 @@
 // Program 10, horizon-based ambient occlusion at half the G-buffer's size: per pixel,
 // `directions` rays of `samples` steps through the distance buffer find the highest
 // horizon, weighted by how close it is. Steps of 32 pixels or more read coarser levels
-// of `colors`; the pass node generates that texture's mip chain before drawing.
+// of `colors` where it has them: render targets sample only level 0 (their minification
+// filter is not mipmapped), so there every read is clamped to level 0.
 layout(binding = 0) uniform sampler2D colors;
 layout(binding = 1) uniform sampler2D normals;
 layout(location = 1000) uniform vec2 pixelSize;
@@ -48,6 +49,12 @@ vec3 aoPosition(ivec2 pixel, int mip, ivec2 jitter) {
     float tanHalfFov = tan(aoHalfFov());
     return d * t + main_marcher_orthoPerspective * (0.5 * tanHalfFov * main_marcher_orthoFovDistance) *
                        vec3(2.0 * vec2(g) * pixelSize - 1.0, 0.0);
+}
+
+// The coarsest level `colors` can be read at; textureQueryLevels gives 1 for a texture
+// sampled without mipmaps and 0 for an incomplete one.
+int aoLastLevel() {
+    return max(textureQueryLevels(colors) - 1, 0);
 }
 
 void main() {
@@ -100,7 +107,7 @@ void main() {
         for (int i = 0; i < numSteps; ++i) {
             float len = 1.5 + square(float(i) + offset) / square(float(numSteps + 1)) * radius;
             ivec2 q = p + ivec2(dir * len);
-            vec3 s = aoPosition(q, clamp(findMSB(int(len)) - 4, 0, 3), jitter);
+            vec3 s = aoPosition(q, min(clamp(findMSB(int(len)) - 4, 0, 3), aoLastLevel()), jitter);
             vec3 diff = s - centre;
             // A step onto the centre itself has no direction to test.
             if (dot(diff, diff) == 0.0 || isDegenerate(diff)) continue;
