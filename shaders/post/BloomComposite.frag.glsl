@@ -1,4 +1,5 @@
-// Program 7, bloom composite. Placeholder: sky blue.
+// Program 7, bloom composite: the eight pyramid levels, weighed by (level + 1)^shape and
+// each tinted a different hue around the colour wheel, mixed into the picture.
 layout(binding = 0) uniform sampler2D in_raw;
 layout(binding = 1) uniform sampler2D in_glow;
 layout(location = 100) uniform int frameIndex;  // not read
@@ -10,7 +11,16 @@ in vec2 texcoord;
 layout(location = 0) out vec4 out0;
 
 void main() {
-    float inputs = bloom_amount + bloom_shape + bloom_color + texture(in_raw, texcoord).r +
-                   texture(in_glow, texcoord).r;
-    out0 = vec4(placeholderColour(vec3(0.3, 0.7, 1.0), inputs), 1.0);
+    vec3 glow = vec3(0.0);
+    float total = 0.0;
+    for (int i = 0; i < 8; ++i) {
+        float w = pow(float(i + 1), bloom_shape);
+        float x = 2.0 * float(i);
+        vec3 tint = vec3(1.0) + bloom_color * vec3(sin(x), sin(x + TAU / 3.0), sin(x - TAU / 3.0));
+        glow += textureLod(in_glow, texcoord, float(i)).rgb * w * tint;
+        total += w;
+    }
+    glow /= total;
+    vec4 raw = texture(in_raw, texcoord);
+    out0 = vec4(mix(raw.rgb, glow, bloom_amount), raw.a);
 }

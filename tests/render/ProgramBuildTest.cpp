@@ -157,12 +157,34 @@ TEST_F(ProgramBuildTest, ReflectionRecordsPositiveLocationsIntoFreshLists) {
     EXPECT_EQ(graph.programUniforms[1]->locations.size(), 0) << "a program without uniforms has an empty list";
 }
 
+// Whether a program is still a placeholder: one of its stages calls placeholderColour
+// (its declaration is the first mention).
+bool isPlaceholder(GLuint program) {
+    static auto getAttachedShaders = test::glEntry<PFNGLGETATTACHEDSHADERSPROC>("glGetAttachedShaders");
+    static auto getShaderSource = test::glEntry<PFNGLGETSHADERSOURCEPROC>("glGetShaderSource");
+    GLuint shaders[4] = {};
+    GLsizei count = 0;
+    getAttachedShaders(program, 4, &count, shaders);
+    for (GLsizei i = 0; i < count; ++i) {
+        GLint length = 0;
+        gl.glGetShaderiv(shaders[i], GL_SHADER_SOURCE_LENGTH, &length);
+        std::string source(static_cast<size_t>(length) + 1, '\0');
+        getShaderSource(shaders[i], length + 1, nullptr, source.data());
+        const size_t declared = source.find("placeholderColour(");
+        if (declared != std::string::npos && source.find("placeholderColour(", declared + 1) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
 TEST_F(ProgramBuildTest, PlaceholdersDrawDistinctFlatColours) {
     std::vector<test::Rgba> colours;
     RenderTarget target(8, 4, 2, false);
     for (int32_t p = 2; p < 18; ++p) {
         if (p >= 12 && p <= 16) continue;  // the scene programs draw their scenes
         SCOPED_TRACE("program " + std::to_string(p));
+        if (!isPlaceholder(programName(p))) continue;  // the finished programs have their own tests
         target.begin();
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
