@@ -4,7 +4,7 @@
 #include <initializer_list>
 #include <vector>
 
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 #include "tests/render/RenderTestSupport.h"
 
 namespace vantrel::test {
