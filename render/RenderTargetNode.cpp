@@ -2,6 +2,7 @@
 
 #include "graph/DemoGraph.h"
 #include "render/RenderTarget.h"
+#include "shell/GlFunctionTable.h"
 
 namespace vantrel {
 
@@ -21,7 +22,16 @@ void RenderTargetNode::execute() {
         delete target;
         target = nullptr;
     }
-    if (target == nullptr) target = new RenderTarget(width, height, count, depth);
+    if (target == nullptr) {
+        target = new RenderTarget(width, height, count, depth);
+        // A new target starts out as zeros, not as undefined memory: the temporal filter
+        // reads a camera from ring targets that no scene pass has drawn yet, and zeros
+        // carry none.
+        target->begin();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        target->end();
+    }
     setOutputInt(0, static_cast<int32_t>(target->framebufferName()));
     setOutputInt(1, target->width());
     setOutputInt(2, target->height());
