@@ -129,7 +129,12 @@ void main() {
 
         // Where this pixel's surface point lies in frame r, in its pixel units.
         vec2 s = g;
+        // The distance frame r should have stored for the surface point: the scene passes
+        // measure from each frame's own camera, so a camera that moved sees the point
+        // nearer or further. Written as a difference, a static camera compares exactly.
+        float expectedDistance = distanceMean;
         if (r > 0) {
+            expectedDistance += length(surfacePoint - camera.position) - length(surfacePoint - current.position);
             vec3 e = vec3(dot(surfacePoint - camera.position, camera.u), dot(surfacePoint - camera.position, camera.v),
                           dot(surfacePoint - camera.position, camera.w));
             // Behind (or beside) that camera: the point was not in view.
@@ -171,7 +176,7 @@ void main() {
                     float n2 = dot(n, n);
                     if (n2 >= 1e-6 && !isinf(n2) && !isnan(n2)) normalSum += n * inversesqrt(n2) * weight;
                 } else {
-                    float deviation = value.a - distanceMean;
+                    float deviation = value.a - expectedDistance;
                     weight *= exp(-deviation * deviation / max(10.0 * distanceVariance, 1e-8));
                 }
                 float t = weight + weightSum;
