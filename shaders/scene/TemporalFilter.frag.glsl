@@ -32,6 +32,10 @@ struct FrameCamera {
     bool valid;
 };
 
+// The shading language cannot pick one of four separately named samplers by a number
+// without branching, and the driver runs every branch: each call costs four fetches.
+// Only the current frame's taps go through here; older frames are read with their
+// sampler fixed (see olderFrame).
 vec4 ringFetch(int slot, ivec2 pixel) {
     if (slot == 0) return texelFetch(in_frame0, pixel, 0);
     if (slot == 1) return texelFetch(in_frame1, pixel, 0);
@@ -91,6 +95,134 @@ FrameCamera frameCamera(int slot, ivec2 size) {
     return camera;
 }
 
+// The weighted sums of one frame's taps.
+struct TapSums {
+    vec4 sum;  // Karis-mapped colour and distance, weighted
+    float weightSum;
+    float meanDistance;
+    float spreadDistance;
+    float meanLuma;
+    float spreadLuma;
+    vec3 normalSum;  // current frame only
+};
+
+// What older frames are measured against: the current frame's surface point and the
+// mean and variance of its neighbourhood's distance.
+struct Reference {
+    vec3 surfacePoint;
+    float distanceMean;
+    float distanceVariance;
+    FrameCamera camera;
+};
+
+struct Blend {
+    vec3 colour;
+    float weight;
+};
+
+// The taps of one frame around s (that frame's pixel coordinates), read from
+// `frameImage`, or from ring slot `slot` when `bySlot` is set (callers pass constants,
+// so each use keeps one of the two reads). The current frame (disc radius 2, 13 taps)
+// sums normals; older frames (radius 1.5, 9 taps) reject taps whose distance disagrees
+// with `expectedDistance`.
+TapSums gatherTaps(sampler2D frameImage, bool bySlot, int slot, bool currentFrame, vec2 s, ivec2 size,
+                   int layer, float expectedDistance, float distanceVariance) {
+    ivec3 noiseSize = max(textureSize(in_bluenoise, 0), ivec3(1));
+    // Distances are measured from the point itself, not from the centre of the pixel it
+    // falls into, so older frames keep their sub-pixel registration; for the current
+    // frame s is a pixel centre and both are the same.
+    vec2 centre = s - 0.5;
+    ivec2 base = ivec2(floor(s));
+    float radius = currentFrame ? 2.0 : 1.5;
+    int reach = currentFrame ? 2 : 1;
+
+    TapSums taps = TapSums(vec4(0.0), 0.0, 0.0, 0.0, 0.0, 0.0, vec3(0.0));
+    for (int y = -reach; y <= reach; ++y) {
+        for (int x = -reach; x <= reach; ++x) {
+            if (float(x * x + y * y) > radius * radius) continue;
+            ivec2 p = base + ivec2(x, y);
+            if (any(lessThan(p, ivec2(0))) || any(greaterThanEqual(p, size))) continue;
+            ivec2 source = imagePixel(p, size);
+            vec4 value = bySlot ? ringFetch(slot, source) : texelFetch(frameImage, source, 0);
+            // A scene pass keeps a non-finite distance; it would poison every sum.
+            if (!finiteVec(value)) continue;
+            vec2 jitter = texelFetch(in_bluenoise, ivec3(p.x % noiseSize.x, p.y % noiseSize.y, layer), 0).xy;
+            vec2 offset = max(abs(vec2(p) + jitter - centre) - 0.2, 0.0);
+            float weight = exp(-1.7 * dot(offset, offset));
+            if (currentFrame) {
+                vec3 n = texelFetch(in_currentFrameNormals, source, 0).rgb;
+                float n2 = dot(n, n);
+                if (n2 >= 1e-6 && !isinf(n2) && !isnan(n2)) taps.normalSum += n * inversesqrt(n2) * weight;
+            } else {
+                float deviation = value.a - expectedDistance;
+                weight *= exp(-deviation * deviation / max(10.0 * distanceVariance, 1e-8));
+            }
+            // Incremental weighted mean and spread of distance and luminance. The first tap
+            // sets the means exactly: a driver may divide by multiplying with an approximate
+            // reciprocal, and a uniform background whose mean came out one unit in the last
+            // place off its own distance would, having no spread, reject every older sample.
+            float luma = dot(value.rgb, vec3(0.3, 0.55, 0.15));
+            float t = weight + taps.weightSum;
+            if (taps.weightSum == 0.0) {
+                taps.meanDistance = value.a;
+                taps.meanLuma = luma;
+            } else if (t > 0.0) {
+                float dd = value.a - taps.meanDistance;
+                taps.spreadDistance += taps.weightSum * weight * dd * dd / t;
+                taps.meanDistance += dd * weight / t;
+                float dl = luma - taps.meanLuma;
+                taps.spreadLuma += taps.weightSum * weight * dl * dl / t;
+                taps.meanLuma += dl * weight / t;
+            }
+            taps.sum += vec4(karisMapping(value.rgb), value.a) * weight;
+            taps.weightSum += weight;
+        }
+    }
+    return taps;
+}
+
+// Adds a frame's colour to the blend with a weight that damps bright frames.
+void addFrame(inout Blend blend, TapSums taps) {
+    vec3 colour = reverseKarisMapping(taps.sum.rgb / (1e-6 + taps.weightSum));
+    float weight = taps.weightSum * karisWeight(colour);
+    blend.colour += colour * weight;
+    blend.weight += weight;
+}
+
+// Ring slot `slot` as an older frame: it counts when it is one of the frames merged
+// (relative frame 1 to N - 1), was rendered (F - r >= 0) and carries a usable camera;
+// its taps are gathered around where the current surface point lay in its picture.
+void olderFrame(sampler2D frameImage, int slot, int frame, int frameCount, vec2 sc, float aspect, ivec2 size,
+                Reference current, inout Blend blend) {
+    int r = ((frame - slot) % RingSize + RingSize) % RingSize;
+    int absoluteFrame = frame - r;
+    if (r == 0 || r >= frameCount || absoluteFrame < 0) return;
+    FrameCamera camera = frameCamera(slot, size);
+    if (!camera.valid) return;
+
+    vec3 toPoint = current.surfacePoint - camera.position;
+    vec3 e = vec3(dot(toPoint, camera.u), dot(toPoint, camera.v), dot(toPoint, camera.w));
+    // Behind (or beside) that camera: the point was not in its view.
+    if (-e.z <= 1e-6 * length(e)) return;
+    vec2 q = e.xy / camera.tanHalfFov / -e.z;
+    vec2 s = (q / vec2(aspect, 1.0) * 0.5 + 0.5) * vec2(size);
+    // Far outside: every tap would be skipped (and int() of a huge value is open).
+    if (any(lessThan(s, vec2(-4.0))) || any(greaterThan(s, vec2(size) + 4.0))) return;
+
+    // The distance this frame should hold for the point: the scene passes measure from
+    // each frame's own camera, so a camera that moved sees the point nearer or further.
+    // The change |X - P| - |X - P0| is written as (|X - P|^2 - |X - P0|^2) / (sum of
+    // both), which is exactly 0 for a camera that stayed where it was (two lengths
+    // rounded apart would reject a uniform background at the draw distance).
+    vec3 fromCurrent = current.surfacePoint - current.camera.position;
+    float shift = dot(current.camera.position - camera.position, current.surfacePoint + fromCurrent - camera.position) /
+                  max(length(toPoint) + length(fromCurrent), 1e-30);
+    float expectedDistance = current.distanceMean + shift;
+    int layer = absoluteFrame % frameCount;
+    addFrame(blend, gatherTaps(frameImage, false, slot, false, s, size, layer, expectedDistance,
+                               current.distanceVariance));
+}
+
 void main() {
     out0 = vec4(0.0, 0.0, 0.0, 1.0);
     outAnalysis = vec4(0.0, 0.0, 0.0, 1.0);
@@ -98,126 +230,49 @@ void main() {
     float aspect = resolution.x / resolution.y;
 
     ivec2 size = textureSize(in_frame0, 0);
-    ivec3 noiseSize = max(textureSize(in_bluenoise, 0), ivec3(1));
-    int frameCount = min(noiseSize.z, RingSize);
+    // The ring has four slots, so at most four frames are merged.
+    int frameCount = min(max(textureSize(in_bluenoise, 0).z, 1), RingSize);
     int frame = int(frameindex);
+    // A non-negative remainder: the shading language leaves % of negatives open.
+    int currentSlot = (frame % RingSize + RingSize) % RingSize;
+    int currentLayer = (frame % frameCount + frameCount) % frameCount;
 
     vec2 g = texcoord * vec2(size);
     vec2 sc = (2.0 * texcoord - 1.0) * vec2(aspect, 1.0);
 
-    FrameCamera current;
-    vec3 surfacePoint = vec3(0.0);
-    float distanceMean = 0.0;
-    float distanceVariance = 0.0;
-    vec3 totalColour = vec3(0.0);
-    float totalWeight = 0.0;
+    // The current frame always counts: its own taps need no camera.
+    TapSums taps = gatherTaps(in_frame0, true, currentSlot, true, g, size, currentLayer, 0.0, 0.0);
+    Blend blend = Blend(vec3(0.0), 0.0);
+    addFrame(blend, taps);
 
-    for (int r = 0; r < frameCount; ++r) {
-        int absoluteFrame = frame - r;
-        // A non-negative remainder: the shading language leaves % of negatives open.
-        int slot = ((absoluteFrame % RingSize) + RingSize) % RingSize;
-        int layer = ((absoluteFrame % frameCount) + frameCount) % frameCount;
-        FrameCamera camera = frameCamera(slot, size);
-        if (r == 0) {
-            current = camera;
-            // Frame 0 always counts (its own taps need no camera); without a camera of
-            // its own nothing older can be placed on its surface.
-            if (absoluteFrame < 0) current.valid = false;
-        } else if (absoluteFrame < 0 || !camera.valid || !current.valid) {
-            continue;
-        }
+    Reference current;
+    current.camera = frameCamera(currentSlot, size);
+    float weightSum = max(taps.weightSum, 1e-30);
+    float averageDistance = taps.sum.a / weightSum;
+    out0.a = averageDistance;
+    vec3 k = normalize(vec3(sc, -1.0 / current.camera.tanHalfFov));
+    vec3 d = normalize(current.camera.u * k.x + current.camera.v * k.y + current.camera.w * k.z);
+    current.surfacePoint = current.camera.position + averageDistance * d;
+    current.distanceMean = taps.meanDistance;
+    current.distanceVariance = taps.spreadDistance / weightSum;
 
-        // Where this pixel's surface point lies in frame r, in its pixel units.
-        vec2 s = g;
-        // The distance frame r should have stored for the surface point: the scene passes
-        // measure from each frame's own camera, so a camera that moved sees the point
-        // nearer or further. Written as a difference, a static camera compares exactly.
-        float expectedDistance = distanceMean;
-        if (r > 0) {
-            expectedDistance += length(surfacePoint - camera.position) - length(surfacePoint - current.position);
-            vec3 e = vec3(dot(surfacePoint - camera.position, camera.u), dot(surfacePoint - camera.position, camera.v),
-                          dot(surfacePoint - camera.position, camera.w));
-            // Behind (or beside) that camera: the point was not in view.
-            if (-e.z <= 1e-6 * length(e)) continue;
-            vec2 q = e.xy / camera.tanHalfFov / -e.z;
-            s = (q / vec2(aspect, 1.0) * 0.5 + 0.5) * vec2(size);
-            // Far outside: every tap would be skipped (and int() of a huge value is open).
-            if (any(lessThan(s, vec2(-4.0))) || any(greaterThan(s, vec2(size) + 4.0))) continue;
-        }
-        // The taps' distances are measured from the point itself, not from the centre of
-        // the pixel it falls into: older frames keep their sub-pixel registration. For
-        // frame 0 this is the pixel centre.
-        vec2 centre = s - 0.5;
-        ivec2 base = ivec2(floor(s));
-        float radius = r == 0 ? 2.0 : 1.5;
-        int reach = r == 0 ? 2 : 1;
+    vec3 meanNormal = taps.normalSum / weightSum;
+    outAnalysis.r += sqrt(taps.spreadDistance / weightSum) / max(taps.meanDistance, 1e-6) * 300.0 *
+                     (1e-7 + dot(-d, meanNormal));
+    outAnalysis.g += 0.3 * sqrt(taps.spreadLuma / weightSum) / pow(max(taps.meanLuma, 1e-6), 0.9);
+    outAnalysis.b += 100.0 * (1.0 - length(meanNormal));
+    outAnalysis = max(outAnalysis, 0.0);
 
-        vec4 sum = vec4(0.0);
-        float weightSum = 0.0;
-        float meanDistance = 0.0;
-        float spreadDistance = 0.0;
-        float meanLuma = 0.0;
-        float spreadLuma = 0.0;
-        vec3 normalSum = vec3(0.0);
-        for (int y = -reach; y <= reach; ++y) {
-            for (int x = -reach; x <= reach; ++x) {
-                if (float(x * x + y * y) > radius * radius) continue;
-                ivec2 p = base + ivec2(x, y);
-                if (any(lessThan(p, ivec2(0))) || any(greaterThanEqual(p, size))) continue;
-                ivec2 source = imagePixel(p, size);
-                vec4 value = ringFetch(slot, source);
-                // A scene pass keeps a non-finite distance; it would poison every sum.
-                if (!finiteVec(value)) continue;
-                vec2 jitter = texelFetch(in_bluenoise, ivec3(p.x % noiseSize.x, p.y % noiseSize.y, layer), 0).xy;
-                vec2 offset = max(abs(vec2(p) + jitter - centre) - 0.2, 0.0);
-                float weight = exp(-1.7 * dot(offset, offset));
-                if (r == 0) {
-                    vec3 n = texelFetch(in_currentFrameNormals, source, 0).rgb;
-                    float n2 = dot(n, n);
-                    if (n2 >= 1e-6 && !isinf(n2) && !isnan(n2)) normalSum += n * inversesqrt(n2) * weight;
-                } else {
-                    float deviation = value.a - expectedDistance;
-                    weight *= exp(-deviation * deviation / max(10.0 * distanceVariance, 1e-8));
-                }
-                float t = weight + weightSum;
-                if (t > 0.0) {
-                    float dd = value.a - meanDistance;
-                    spreadDistance += weightSum * weight * dd * dd / t;
-                    meanDistance += dd * weight / t;
-                    float luma = dot(value.rgb, vec3(0.3, 0.55, 0.15));
-                    float dl = luma - meanLuma;
-                    spreadLuma += weightSum * weight * dl * dl / t;
-                    meanLuma += dl * weight / t;
-                }
-                sum += vec4(karisMapping(value.rgb), value.a) * weight;
-                weightSum += weight;
-            }
-        }
-
-        if (r == 0 && weightSum <= 0.0) current.valid = false;
-        if (r == 0 && weightSum > 0.0) {
-            float averageDistance = sum.a / weightSum;
-            out0.a = averageDistance;
-            vec3 k = normalize(vec3(sc, -1.0 / current.tanHalfFov));
-            vec3 d = normalize(current.u * k.x + current.v * k.y + current.w * k.z);
-            surfacePoint = current.position + averageDistance * d;
-            distanceMean = meanDistance;
-            distanceVariance = spreadDistance / weightSum;
-
-            vec3 meanNormal = normalSum / weightSum;
-            outAnalysis.r += sqrt(spreadDistance / weightSum) / max(meanDistance, 1e-6) * 300.0 *
-                             (1e-7 + dot(-d, meanNormal));
-            outAnalysis.g += 0.3 * sqrt(spreadLuma / weightSum) / pow(max(meanLuma, 1e-6), 0.9);
-            outAnalysis.b += 100.0 * (1.0 - length(meanNormal));
-            outAnalysis = max(outAnalysis, 0.0);
-        }
-
-        vec3 frameColour = reverseKarisMapping(sum.rgb / (1e-6 + weightSum));
-        float frameWeight = weightSum * karisWeight(frameColour);
-        totalColour += frameColour * frameWeight;
-        totalWeight += frameWeight;
+    // Older frames are placed on the current surface point, so without a camera of the
+    // current frame (or before frame 0) only its own taps remain.
+    if (current.camera.valid && frame >= 0 && taps.weightSum > 0.0) {
+        // Each slot with its own sampler: one fetch per tap instead of four.
+        olderFrame(in_frame0, 0, frame, frameCount, sc, aspect, size, current, blend);
+        olderFrame(in_frame1, 1, frame, frameCount, sc, aspect, size, current, blend);
+        olderFrame(in_frame2, 2, frame, frameCount, sc, aspect, size, current, blend);
+        olderFrame(in_frame3, 3, frame, frameCount, sc, aspect, size, current, blend);
     }
 
-    // Frame 0's centre tap always lies inside the picture, so the weight is positive.
-    out0.rgb = totalWeight > 0.0 ? totalColour / totalWeight : vec3(0.0);
+    // The current frame's centre tap always lies inside the picture: the weight is positive.
+    out0.rgb = blend.weight > 0.0 ? blend.colour / blend.weight : vec3(0.0);
 }

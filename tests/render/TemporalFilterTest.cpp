@@ -409,13 +409,22 @@ void expectColour(const std::vector<float>& image, int32_t x, int32_t y, Vec3 ex
     EXPECT_NEAR(p.b, expected.z, tolerance) << what << " at " << x << ", " << y;
 }
 
-// Every pixel of both outputs within a relative tolerance of the reference.
-void expectMatchesReference(const std::array<std::vector<float>, 2>& got, const Result& reference) {
+// A rectangle of pixels, inclusive.
+struct Area {
+    int32_t x0, y0, x1, y1;
+    bool contains(int32_t x, int32_t y) const { return x >= x0 && x <= x1 && y >= y0 && y <= y1; }
+};
+
+// Every pixel of both outputs (outside `skipped`) within a relative tolerance of the
+// reference.
+void expectMatchesReference(const std::array<std::vector<float>, 2>& got, const Result& reference,
+                            Area skipped = {-1, -1, -1, -1}) {
     const std::vector<double>* expected[2] = {&reference.colour, &reference.analysis};
     int32_t failures = 0;
     for (int32_t output = 0; output < 2; ++output) {
         for (int32_t y = 0; y < Height; ++y) {
             for (int32_t x = 0; x < Width; ++x) {
+                if (skipped.contains(x, y)) continue;
                 for (int32_t c = 0; c < 4; ++c) {
                     const size_t i = (static_cast<size_t>(y) * Width + x) * 4 + c;
                     const double want = (*expected[output])[i];
@@ -669,9 +678,9 @@ TEST_F(TemporalFilterTest, OlderFramesOfAMovingCameraAreAcceptedOnTheirOwnDistan
 }
 
 TEST_F(TemporalFilterTest, HostilePixelsKeepThePictureFinite) {
-    // An emitter whose mapped luma rounds to 1, a NaN and an infinite distance (the
-    // scene passes keep the distance when they blank a colour), normals of zero length,
-    // and older cameras behind or looking away from the surface.
+    // A lone emitter, a disc of them whose mapped luma rounds to 1, a NaN and an
+    // infinite distance (the scene passes keep the distance when they blank a colour),
+    // normals of zero length or NaN, and older cameras behind or looking away.
     Camera behind;
     behind.position = {0, 0, -5};
     Camera away;
@@ -681,6 +690,9 @@ TEST_F(TemporalFilterTest, HostilePixelsKeepThePictureFinite) {
     for (int32_t slot = 0; slot < RingSize; ++slot) {
         frames[slot] = flatFrame({0.3, 0.3, 0.3}, 5.0, cameras[slot]);
         frames[slot].set(10, 10, {3e9, 3e9, 3e9}, 5.0);
+        for (int32_t y = 12; y <= 16; ++y) {  // a sun disc: every tap of (38, 14) maps to luma 1
+            for (int32_t x = 36; x <= 40; ++x) frames[slot].set(x, y, {3e9, 3e9, 3e9}, 5.0);
+        }
         frames[slot].set(30, 5, {0, 0, 0}, std::numeric_limits<double>::quiet_NaN());
         frames[slot].set(31, 5, {0, 0, 0}, std::numeric_limits<double>::infinity());
         frames[slot].setNormal(12, 12, {0, 0, 0});
@@ -692,7 +704,11 @@ TEST_F(TemporalFilterTest, HostilePixelsKeepThePictureFinite) {
     // The Karis weights damp the single bright sample, but it still shows.
     const test::Rgba emitter = test::pixelAt(out[0], Width, 10, 10);
     EXPECT_GT(emitter.r, 0.4f) << "the emitter still shows";
-    expectMatchesReference(out, referenceFilter({&frames[0], &frames[1], &frames[2], &frames[3]}, frames[3], noise_, 3));
+    EXPECT_GT(test::pixelAt(out[0], Width, 38, 14).r, 1e5f) << "the disc stays very bright";
+    // Inside the disc the colour hangs on how 1 - luma rounds just above zero; around it
+    // the filter is the reference's.
+    expectMatchesReference(out, referenceFilter({&frames[0], &frames[1], &frames[2], &frames[3]}, frames[3], noise_, 3),
+                           {34, 10, 42, 18});
 }
 
 // A scene pass stand-in: a picture of stripes with an emitter, the normals, and the
