@@ -850,5 +850,57 @@ TEST_F(TemporalFilterTest, ProgramInterfaceIsAsDeclared) {
     gl.glDeleteProgram(fresh);
 }
 
+TEST_F(TemporalFilterTest, ReverseKarisMappingUndoesTheMappingAndStaysFiniteAtLumaOne) {
+    // The program's own functions, driven by a main of the test's: out0 = reverse(c),
+    // outAnalysis = reverse(mapping(c)).
+    std::string source = glsl::program17Fragment;
+    const size_t main = source.find("void main()");
+    ASSERT_NE(main, std::string::npos);
+    source.replace(main, 11, "void filterMain()");
+    source +=
+        "layout(location = 7) uniform vec3 probe;\n"
+        "void main() {\n"
+        "    out0 = vec4(reverseKarisMapping(probe), 1.0);\n"
+        "    outAnalysis = vec4(reverseKarisMapping(karisMapping(probe)), 1.0);\n"
+        "}\n";
+    const GLuint program = test::compileTestProgram(test::fullScreenVertexSource(), source.c_str());
+    ASSERT_NE(program, 0u);
+    struct Case {
+        Vec3 probe;
+        double reversed;  // expected red of reverse(probe); 0: only finite and above 1e6
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0.5, 0.5, 0.5}, 1.0, "luma 0.5: x / 0.5"},
+        {{0.2, 0.1, 0.0}, 0.2 / (1 - (0.2 * 0.2126 + 0.1 * 0.7152)), "a colour"},
+        {{1, 1, 1}, 0, "luma 1, as the sun disc's mapped colour: at most x / 1e-7"},
+        {{3, 3, 3}, 0, "luma above 1 (rounding only): still positive and finite"},
+        {{3, 2, 1}, 0, "round trip"},
+        {{4000, 1000, 20}, 0, "round trip of an emitter"},
+    };
+    RenderTarget target(1, 1, 2, false);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        target.begin();
+        gl.glUseProgram(program);
+        gl.glUniform3f(7, static_cast<float>(c.probe.x), static_cast<float>(c.probe.y), static_cast<float>(c.probe.z));
+        drawFullScreenTriangle();
+        gl.glUseProgram(0);
+        target.end();
+        const test::Rgba reversed = test::pixelAt(test::readTexture(target.texture(0)), 1, 0, 0);
+        const test::Rgba roundTrip = test::pixelAt(test::readTexture(target.texture(1)), 1, 0, 0);
+        ASSERT_TRUE(std::isfinite(reversed.r) && std::isfinite(roundTrip.r));
+        if (c.reversed > 0) {
+            EXPECT_NEAR(reversed.r, c.reversed, 1e-5 * c.reversed);
+        } else if (luma(c.probe) >= 1) {
+            EXPECT_GT(reversed.r, 1e6f);
+        }
+        EXPECT_NEAR(roundTrip.r, c.probe.x, 1e-4 * c.probe.x);
+        EXPECT_NEAR(roundTrip.g, c.probe.y, 1e-4 * std::max(c.probe.y, 1e-3));
+        EXPECT_NEAR(roundTrip.b, c.probe.z, 1e-4 * std::max(c.probe.z, 1e-3) + 1e-6);
+    }
+    gl.glDeleteProgram(program);
+}
+
 }  // namespace
 }  // namespace vantrel
