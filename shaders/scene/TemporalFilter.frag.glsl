@@ -9,7 +9,7 @@ layout(binding = 1) uniform sampler2D in_frame0;
 layout(binding = 2) uniform sampler2D in_frame1;
 layout(binding = 3) uniform sampler2D in_frame2;
 layout(binding = 4) uniform sampler2D in_frame3;
-layout(binding = 5) uniform sampler2D in_currentFrameDummy;  // bound, never read
+layout(binding = 5) uniform sampler2D in_currentFrameDummy;  // bound, not shown
 layout(binding = 6) uniform sampler2D in_currentFrameNormals;
 layout(location = 1000) uniform vec2 pixelSize;
 layout(location = 300) uniform float frameindex = 0.0;
@@ -262,6 +262,10 @@ void main() {
     outAnalysis.g += 0.3 * sqrt(taps.spreadLuma / weightSum) / pow(max(taps.meanLuma, 1e-6), 0.9);
     outAnalysis.b += 100.0 * (1.0 - length(meanNormal));
     outAnalysis = max(outAnalysis, 0.0);
+    // The pass binds the current frame at unit 5 as well; one read keeps that binding
+    // live as the binding table expects, without showing: 1 + 1e-30 is 1 in single
+    // precision.
+    outAnalysis.a += 1e-30 * float(texelFetch(in_currentFrameDummy, ivec2(0), 0).a == -1.0);
 
     // Older frames are placed on the current surface point, so without a camera of the
     // current frame (or before frame 0) only its own taps remain.

@@ -813,10 +813,11 @@ TEST_F(TemporalFilterTest, ProgramInterfaceIsAsDeclared) {
         GLenum type;
         GLint unit;
     };
-    // in_currentFrameDummy is bound but never read, so the driver may drop it.
     const Sampler samplers[] = {
-        {"in_bluenoise", GL_SAMPLER_3D, 0}, {"in_frame0", GL_SAMPLER_2D, 1}, {"in_frame1", GL_SAMPLER_2D, 2},
-        {"in_frame2", GL_SAMPLER_2D, 3},    {"in_frame3", GL_SAMPLER_2D, 4}, {"in_currentFrameNormals", GL_SAMPLER_2D, 6},
+        {"in_bluenoise", GL_SAMPLER_3D, 0},         {"in_frame0", GL_SAMPLER_2D, 1},
+        {"in_frame1", GL_SAMPLER_2D, 2},            {"in_frame2", GL_SAMPLER_2D, 3},
+        {"in_frame3", GL_SAMPLER_2D, 4},            {"in_currentFrameDummy", GL_SAMPLER_2D, 5},
+        {"in_currentFrameNormals", GL_SAMPLER_2D, 6},
     };
     GLint count = 0;
     gl.glGetProgramiv(program, GL_ACTIVE_UNIFORMS, &count);
