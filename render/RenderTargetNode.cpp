@@ -2,6 +2,7 @@
 
 #include "graph/DemoGraph.h"
 #include "render/RenderTarget.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel {
 
@@ -16,7 +17,15 @@ void RenderTargetNode::execute() {
         setOutputInt(0, -1);
         return;
     }
-    ensureTarget(width, height, count, depth);
+    if (ensureTarget(width, height, count, depth)) {
+        // A new target starts out as zeros, not as undefined memory: the temporal filter
+        // reads a camera from ring targets that no scene pass has drawn yet, and zeros
+        // carry none.
+        target->begin();
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        target->end();
+    }
     setOutputInt(0, static_cast<int32_t>(target->framebufferName()));
     setOutputInt(1, target->width());
     setOutputInt(2, target->height());
