@@ -17,7 +17,6 @@
 #include "render/ShaderPassNode.h"
 #include "render/ShaderProgramTable.h"
 #include "shaders/ShaderSources.h"
-#include "shell/PictureSize.h"
 #include "tests/graph/GraphFixture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/HeadlessGl.h"
@@ -347,8 +346,8 @@ protected:
         test::programGraph();
         ASSERT_TRUE(test::useHeadlessGl(64, 27));
         ASSERT_NE(programName(TemporalProgram), 0u);
-        setPictureSize(Width, Height, Height);
         graph_ = new DemoGraph;
+        graph_->setPictureSize(Width, Height, Height);
         test::copyProgramUniforms(*graph_);
         Node* node = testing::addNode(*graph_, NodeType::ShaderPass, 11, 2, KindTexture2D);
         setIntConstant(node, 0, TemporalProgram, KindProgram);
