@@ -38,7 +38,11 @@ class FixedClock final : public PlayClock {
 public:
     uint32_t position = 0;
     uint32_t playPosition() override { return position; }
-    void setBeat(double beat) { position = static_cast<uint32_t>(std::lround(beat * SamplesPerBeat)); }
+    // The first position whose beat-clock reading is not below `beat`.
+    void setBeat(double beat) {
+        position = static_cast<uint32_t>(std::ceil(beat * SamplesPerBeat));
+        while (beatsAt(position) < beat) ++position;
+    }
 };
 
 // The embedded project loaded without a GPU: every node evaluates, none draws.
