@@ -170,6 +170,50 @@ TEST_F(CaptureTool, RangeCaptureEqualsTheSameFramesOfTheWholeCapture) {
     EXPECT_TRUE(std::equal(partSound.begin(), partSound.end(), wholeSound.begin() + 19110 * 8));
 }
 
+TEST_F(CaptureTool, TwoRangesJoinIntoTheWholeCapture) {
+    // Beats 0 to 0.75 and 0.75 to 1.5, as two machines would render them.
+    for (const char* part : {"0", "0.75"}) {
+        const std::string to = std::string(part) == "0" ? "0.75" : "1.5";
+        const ToolRun run = capture({"--size", "64x28", "--fps", "60", "--from", part, "--to", to, "--out",
+                                     std::string("part-") + part},
+                                    folder_);
+        ASSERT_EQ(run.exitCode, 0) << run.err;
+    }
+    // Given in either order, the parts are joined by their frame numbers.
+    const ToolRun joined = runProgram("/bin/sh", {VANTREL_JOIN_RANGES, "--out", "joined", "part-0.75", "part-0"}, folder_);
+    ASSERT_EQ(joined.exitCode, 0) << joined.err;
+    const auto files = folderFiles(folder_ / "joined");
+    const auto all = folderFiles(whole());
+    ASSERT_EQ(files.size(), all.size()) << "42 frames and audio.wav";
+    for (int k = 0; k <= 41; ++k) {
+        ASSERT_TRUE(files.count(frameName(k))) << frameName(k);
+        EXPECT_TRUE(files.at(frameName(k)) == all.at(frameName(k))) << frameName(k);
+    }
+    EXPECT_TRUE(wavData(files.at("audio.wav")) == wavData(all.at("audio.wav"))) << "the whole capture's sound";
+
+    // Encoded once from the parts: every frame, at the parts' rate.
+    const ToolRun encoded =
+        runProgram("/bin/sh", {VANTREL_JOIN_RANGES, "--out", "joined.mp4", "--fps", "60", "part-0", "part-0.75"}, folder_);
+    ASSERT_EQ(encoded.exitCode, 0) << encoded.err;
+    const ToolRun probe = runProgram("/usr/bin/ffprobe",
+                                     {"-v", "error", "-count_frames", "-show_entries",
+                                      "stream=codec_name,r_frame_rate,nb_read_frames", "-of",
+                                      "default=noprint_wrappers=1", "joined.mp4"},
+                                     folder_);
+    ASSERT_EQ(probe.exitCode, 0) << probe.err;
+    for (const char* expected : {"codec_name=h264", "r_frame_rate=60/1", "nb_read_frames=42", "codec_name=aac"}) {
+        EXPECT_NE(probe.out.find(expected), std::string::npos) << expected << " in\n" << probe.out;
+    }
+
+    // Ranges that overlap do not join: a frame would be there twice.
+    const ToolRun overlapping =
+        runProgram("/bin/sh", {VANTREL_JOIN_RANGES, "--out", "twice", "part-0", whole().string()}, folder_);
+    EXPECT_NE(overlapping.exitCode, 0);
+    EXPECT_NE(overlapping.err.find("repeated"), std::string::npos) << overlapping.err;
+    EXPECT_FALSE(fs::exists(folder_ / "twice")) << "nothing left behind";
+    EXPECT_FALSE(fs::exists(folder_ / "twice.partial"));
+}
+
 TEST_F(CaptureTool, SameArgumentsGiveByteIdenticalFramesAndSound) {
     const std::vector<std::string> arguments = {"--size", "64x28", "--fps", "30000/1001", "--from", "2", "--to", "3"};
     auto first = arguments, second = arguments;

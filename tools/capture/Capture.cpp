@@ -108,8 +108,8 @@ int runCapture(const CaptureRequest& request, const char* program) {
     }
     std::vector<int64_t> sheetFrames;
     if (!request.contactSheet.empty()) {
-        const double from = request.sheetFrom >= 0 ? request.sheetFrom : request.from;
-        const double to = request.sheetTo >= 0 ? request.sheetTo : request.to;
+        const double from = request.sheetOverWholeProduction ? 0 : request.from;
+        const double to = request.sheetOverWholeProduction ? -1 : request.to;
         if (!resolveRange(from, to, session.endTime(), rate, sheet, error)) return run.fail(error);
         sheetFrames = contactSheetFrames(sheet.first, sheet.end, request.sheetFrames);
     }

@@ -15,10 +15,9 @@ struct CaptureRequest {
     std::string out;           // FILE.mp4 or a folder; empty for none
     std::string contactSheet;  // FILE.png; empty for none
     int32_t sheetFrames = 12;
-    // The contact sheet's own range, when it differs from the video's (the preview);
-    // below 0: the range above.
-    double sheetFrom = -1;
-    double sheetTo = -1;
+    // The contact sheet spans the whole production, 0 to EndTime, whatever the video's
+    // range (the preview); otherwise it spans the range above.
+    bool sheetOverWholeProduction = false;
 };
 
 constexpr int32_t MinWidth = 16, MaxWidth = 7680;

@@ -38,7 +38,7 @@ int renderPreview(const std::string& folder, const char* program) {
     request.to = PreviewTo;
     request.contactSheet = (base / "contact-sheet.png").string();
     request.sheetFrames = PreviewSheetFrames;
-    request.sheetFrom = 0;  // the sheet spans the whole production
+    request.sheetOverWholeProduction = true;
     if (!VideoEncoder::findFfmpeg().empty()) {
         request.out = (base / "preview.mp4").string();
     } else {
