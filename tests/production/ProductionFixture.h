@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "audio/PlayClock.h"
+#include "base/PlayClock.h"
 #include "data/project/EmbeddedProject.h"
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"
-#include "shell/GlFunctionTable.h"
+#include "gl/GlFunctionTable.h"
 
 namespace vantrel::test {
 

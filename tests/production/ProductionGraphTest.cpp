@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "graph/AnimationNode.h"
-#include "shell/GlFunctionTable.h"
-#include "shell/PictureSize.h"
+#include "gl/GlFunctionTable.h"
+#include "graph/PictureSize.h"
 #include "shell/Production.h"
 #include "tests/production/ProductionFixture.h"
 #include "tests/support/HeadlessGl.h"
@@ -374,11 +374,9 @@ protected:
     static constexpr int32_t Width = 32, Height = 14, WindowHeight = 20;
     void SetUp() override {
         ASSERT_TRUE(test::useHeadlessGl(Width, WindowHeight));
-        setPictureSize(Width, Height, WindowHeight);
-        production.createGraphAndLoadProject(clock);
+        production.createGraphAndLoadProject(clock, PictureSize{Width, Height, WindowHeight});
         ASSERT_TRUE(production.buildAllPrograms(test::headlessPlatform())) << production.programFailure();
     }
-    void TearDown() override { setPictureSize(1920, 810, 1080); }
     Node& node(int32_t i) { return *production.graph()->nodes[i]; }
     int32_t frame() { return production.graph()->FrameCounter; }
     bool executedLastFrame(int32_t i) { return node(i).execStamp[0] == frame() - 1; }

@@ -15,7 +15,7 @@
 #include "graph/AnimationNode.h"
 #include "render/CaptionFont.h"
 #include "render/CaptionNode.h"
-#include "shell/PictureSize.h"
+#include "graph/PictureSize.h"
 #include "shell/Production.h"
 #include "tests/production/ProductionFixture.h"
 #include "tests/support/HeadlessGl.h"
@@ -84,7 +84,9 @@ TEST(ProductionTimeline, ShotsCutOnBarLinesAndEveryChainIsShownForTwoBars) {
     EXPECT_GE(shots.back().end, End);
     for (size_t k = 0; k < shots.size(); ++k) {
         EXPECT_EQ(std::fmod(shots[k].start, BeatsPerBar), 0) << "shot " << k << " starts on a bar line";
-        if (k > 0) EXPECT_EQ(shots[k].start, shots[k - 1].end) << "shot " << k << " follows the one before";
+        if (k > 0) {
+            EXPECT_EQ(shots[k].start, shots[k - 1].end) << "shot " << k << " follows the one before";
+        }
     }
 
     std::array<double, 8> shown{};
@@ -248,10 +250,9 @@ TEST_F(ProductionCaptions, TitleAndTwelveLinesAreReadableAndNeverOverlap) {
 TEST(ProductionPiece, EveryBeatIsFiniteBeforeGradingAndNeverBlackBetweenTheFades) {
     constexpr int32_t Width = 32, Height = 14, WindowHeight = 20;
     ASSERT_TRUE(test::useHeadlessGl(Width, WindowHeight));
-    setPictureSize(Width, Height, WindowHeight);
     test::FixedClock clock;
     Production production;
-    production.createGraphAndLoadProject(clock);
+    production.createGraphAndLoadProject(clock, PictureSize{Width, Height, WindowHeight});
     ASSERT_TRUE(production.buildAllPrograms(test::headlessPlatform())) << production.programFailure();
     DemoGraph& graph = *production.graph();
 
@@ -278,7 +279,6 @@ TEST(ProductionPiece, EveryBeatIsFiniteBeforeGradingAndNeverBlackBetweenTheFades
         }
     }
     EXPECT_EQ(chains.size(), 8u) << "every scene chain is chosen at some beat";
-    setPictureSize(1920, 810, 1080);
 }
 
 }  // namespace
