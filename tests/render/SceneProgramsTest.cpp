@@ -15,23 +15,15 @@
 #include "render/RenderTarget.h"
 #include "render/ShaderProgramTable.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/render/ScenePass.h"
 #include "tests/support/HeadlessGl.h"
 
 namespace vantrel {
 namespace {
 
-// ---- Small vector maths for the CPU references ---------------------------------------
+using namespace test::scene;
 
-struct V3 {
-    float x, y, z;
-};
-V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-V3 operator*(float s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
-float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float length(V3 a) { return std::sqrt(dot(a, a)); }
-V3 normalize(V3 a) { return (1.0f / length(a)) * a; }
-V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+// ---- Small vector maths for the CPU references ---------------------------------------
 
 // The library's R: turns the pair (a, b) clockwise by `angle`.
 void rotate(float& a, float& b, float angle) {
@@ -192,92 +184,6 @@ Nearest slats(V3 p0, float time) {
 }
 
 // ---- The programs on the driver ---------------------------------------------------------
-
-// Fragment stage of a program in the stage table: programs 2..17 take a vertex and a
-// fragment stage each.
-const char* fragmentSource(int32_t program) {
-    int32_t cursor = 0;
-    for (int32_t p = 0; p < program; ++p) cursor += ProgramStageCounts[p];
-    return ShaderStageTable[cursor + 1].source;
-}
-
-// A uniform value at a location, 1 to 4 components.
-struct Setting {
-    int32_t location;
-    std::vector<float> value;
-};
-
-void upload(const Setting& s) {
-    const float* v = s.value.data();
-    switch (s.value.size()) {
-        case 1: gl.glUniform1f(s.location, v[0]); break;
-        case 2: gl.glUniform2f(s.location, v[0], v[1]); break;
-        case 3: gl.glUniform3f(s.location, v[0], v[1], v[2]); break;
-        default: gl.glUniform4f(s.location, v[0], v[1], v[2], v[3]); break;
-    }
-}
-
-// What one draw of a program wrote into the two attachments.
-struct Picture {
-    int32_t width = 0, height = 0;
-    std::vector<float> colour, normals;
-    test::Rgba at(int32_t x, int32_t y) const { return test::pixelAt(colour, width, x, y); }
-    test::Rgba normalAt(int32_t x, int32_t y) const { return test::pixelAt(normals, width, x, y); }
-};
-
-// One full-screen draw of `program` into `target`, over what it holds. The settings are
-// uploaded first and their previous values put back afterwards, so the programs, built
-// once per process, keep their defaults between tests. The jitter volume is all zeros:
-// every ray goes through its pixel centre.
-void drawInto(RenderTarget& target, GLuint program, const std::vector<Setting>& settings) {
-    static GLuint noise = [] {
-        GLuint name = 0;
-        glGenTextures(1, &name);
-        glBindTexture(GL_TEXTURE_3D, name);
-        const std::vector<float> zeros(4 * 4 * 4 * 4, 0.0f);
-        gl.glTexImage3D(GL_TEXTURE_3D, 0, GL_RGBA32F, 4, 4, 4, 0, GL_RGBA, GL_FLOAT, zeros.data());
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexParameteri(GL_TEXTURE_3D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-        glBindTexture(GL_TEXTURE_3D, 0);
-        return name;
-    }();
-    static GLuint vertexArray = [] {
-        GLuint name = 0;
-        gl.glGenVertexArrays(1, &name);
-        return name;
-    }();
-
-    gl.glUseProgram(program);
-    std::vector<Setting> previous;
-    for (const Setting& s : settings) {
-        previous.push_back({s.location, test::uniformFloats(program, s.location, int32_t(s.value.size()))});
-        upload(s);
-    }
-    gl.glUniform2f(1000, 1.0f / float(target.width()), 1.0f / float(target.height()));
-
-    target.begin();
-    gl.glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_3D, noise);
-    gl.glBindVertexArray(vertexArray);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 3);
-    target.end();
-    glBindTexture(GL_TEXTURE_3D, 0);
-
-    for (const Setting& s : previous) upload(s);
-    gl.glUseProgram(0);
-}
-
-Picture readPicture(const RenderTarget& target) {
-    return {target.width(), target.height(), test::readTexture(target.texture(0)), test::readTexture(target.texture(1))};
-}
-
-// Clears both attachments of `target` to `value`.
-void clearTarget(RenderTarget& target, float value) {
-    target.begin();
-    glClearColor(value, value, value, value);
-    glClear(GL_COLOR_BUFFER_BIT);
-    target.end();
-}
 
 // One draw into a fresh target cleared to zero.
 Picture draw(GLuint program, int32_t width, int32_t height, const std::vector<Setting>& settings) {
