@@ -8,59 +8,36 @@
 #include <string>
 
 #include "tests/song/SoundFontFixture.h"
+#include "tests/song/SongToolFolder.h"
 
 namespace vantrel {
 namespace {
 
+using test::exists;
+using test::readFile;
+using test::ToolRun;
+
 using namespace sf2_fixture;
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
 void writeFile(const std::string& path, const Bytes& bytes) {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
 }
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out, err;
-};
-
 // vantrel-song run in a folder of its own, with a one-preset SoundFont, one of a bank
 // that is not General MIDI, and a file that is no SoundFont.
-class MakeDls : public ::testing::Test {
+class MakeDls : public test::SongToolFolder {
 protected:
+    MakeDls() : SongToolFolder("vantrel_make_dls_") {}
+
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "vantrel_make_dls_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
+        SongToolFolder::SetUp();
         Bank sine = sineBank();
         sine.presets.push_back({"Kit", 0, 128, {{{InstrumentOp, 0}}}});
         writeFile(path("tiny.sf2"), soundFontFile(sine));
         writeFile(path("bank5.sf2"), soundFontFile(sineBank(0, 5)));
         writeFile(path("notsf2.bin"), Bytes{'n', 'o', 't', ' ', 'a', ' ', 'b', 'a', 'n', 'k'});
     }
-
-    std::string path(const std::string& name) const { return dir_ + name; }
-
-    ToolRun run(const std::string& args) const {
-        const std::string command = "cd '" + dir_ + "' && '" VANTREL_SONG_TOOL "' " + args + " >stdout.txt 2>stderr.txt";
-        const int status = std::system(command.c_str());
-        ToolRun r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readFile(path("stdout.txt"));
-        r.err = readFile(path("stderr.txt"));
-        return r;
-    }
-
-    std::string dir_;
 };
 
 TEST_F(MakeDls, ConvertedBankListsItsInstrumentsInDlsInfo) {

@@ -10,34 +10,24 @@
 #include <vector>
 
 #include "tests/song/DlsFixture.h"
+#include "tests/song/SongToolFolder.h"
 
 namespace vantrel {
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-bool exists(const std::string& path) { return std::ifstream(path).good(); }
+using test::exists;
+using test::readFile;
+using test::ToolRun;
 
 void writeFile(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // Each test gets its own folder; the tool runs there with output captured.
-class SongTool : public ::testing::Test {
+class SongTool : public test::SongToolFolder {
 protected:
+    SongTool() : SongToolFolder("vantrel_song_tool_") {}
+
     void SetUp() override {
-        dir_ = ::testing::TempDir() + "vantrel_song_tool_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
-        std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str());
+        SongToolFolder::SetUp();
         writeFile(path("good.song"),
                   "instrument a\n channel 0\n envelope decay=40 sustain=100 release=20\n"
                   " module oscillator waveform=saw amplitude=200\nend\n"
@@ -46,20 +36,6 @@ protected:
         writeFile(path("bad.song"), "instrument a\n channel 0\n module osc\nend\n");
         writeFile(path("notdls.bin"), "hello, not a bank");
     }
-
-    std::string path(const std::string& name) const { return dir_ + name; }
-
-    ToolRun run(const std::string& args) const {
-        const std::string command = "cd '" + dir_ + "' && '" VANTREL_SONG_TOOL "' " + args + " >stdout.txt 2>stderr.txt";
-        const int status = std::system(command.c_str());
-        ToolRun r;
-        r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        r.out = readFile(path("stdout.txt"));
-        r.err = readFile(path("stderr.txt"));
-        return r;
-    }
-
-    std::string dir_;
 };
 
 struct FailureCase {
