@@ -62,7 +62,9 @@ VANTREL_RANGE_KILL_ONCE="1:$work/killed-parallel" timeout 300 "$tools/parallel-c
     >"$work/parallel.log" 2>&1 || { cat "$work/parallel.log"; fail "parallel-capture.sh"; }
 grep -v '	frame \|rendering the song' "$work/parallel.log" | sed 's/^/  /'
 [ -d "$work/killed-parallel" ] || fail "the range from beat 1 was not killed"
-ls -a "$work/parallel" | grep -q '^\.part-002\.partial\.' || fail "the killed job left no hidden partial folder"
+grep -q "removing .*/\.part-002\.partial\..*, left by a killed job" "$work/parallel.log" ||
+    fail "the retry did not find what the killed job left"
+[ -z "$(find "$work/parallel" -name '*.partial*')" ] || fail "partial folders left"
 [ "$(awk 'NR > 1 && $7 == 0' "$work/parallel/joblog.txt" | wc -l)" -eq 4 ] || fail "the job log has not 4 successes"
 same_as_whole "$work/parallel/joined"
 echo "farm-test: GNU parallel done in $((SECONDS - started)) s"
@@ -72,12 +74,14 @@ echo "farm-test: damaged, missing, repeated and foreign parts"
 parts=$work/parts
 mkdir "$parts"
 cp -r "$work/parallel"/part-00? "$parts"/
-cp -r "$work/parallel"/.part-002.partial.* "$parts/killed"
+# What a job killed before its manifest leaves: frames and sound, no manifest.
+cp -r "$work/parallel/part-002" "$parts/killed"
+rm "$parts/killed/manifest.txt"
 join=("$tools/join-ranges.sh" --out "$work/refused")
 p=("$parts"/part-000 "$parts"/part-001 "$parts"/part-002 "$parts"/part-003)
 refused "frames 13 to 20 are missing" "${join[@]}" "${p[0]}" "${p[1]}" "${p[3]}"
 refused "(beats 1 to 1.5) is there twice" "${join[@]}" "${p[@]}" "${p[2]}"
-refused "no manifest.txt (not a finished range)" "${join[@]}" "${p[0]}" "${p[1]}" "$parts/killed/frames" "${p[3]}"
+refused "no manifest.txt (not a finished range)" "${join[@]}" "${p[0]}" "${p[1]}" "$parts/killed" "${p[3]}"
 refused "--fps 60/1 is not the parts' rate" "${join[@]}" --fps 60 "${p[@]}"
 # A range that overlaps two others: beats 0.75 to 1.25 are frames 10 to 16.
 timeout 300 "$tools/render-range.sh" --build "$build" "${capture[@]}" --from 0.75 --to 1.25 --out "$parts/overlap" \
@@ -214,5 +218,6 @@ join_job=$(submitted "join job" "$work/resubmit.log")
 [ "$(job_end "$join_job")" = "COMPLETED " ] || { cat "$work/slurm-capture"/logs/join-*.log; fail "the join failed"; }
 sed 's/^/  /' "$work/slurm-capture/logs/join-$join_job.log"
 same_as_whole "$work/slurm-capture/joined"
+[ -z "$(find "$work/slurm-capture" -name '*.partial*')" ] || fail "partial folders left"
 echo "farm-test: Slurm done in $((SECONDS - started)) s"
 echo "farm-test: passed"

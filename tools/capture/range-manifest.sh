@@ -92,7 +92,7 @@ case "${1:-}" in
         [ "$listed" = "$wanted" ] || fail "$folder: manifest.txt does not list frames $first to $last and audio.wav"
         present=$(cd "$folder" && ls | grep -v '^manifest\.txt$' || true)
         [ "$present" = "$(echo "$wanted" | sort)" ] || fail "$folder: holds files the manifest does not list, or misses some"
-        bad=$(cd "$folder" && sed -n '10,$p' manifest.txt | sha256sum --strict -c - 2>/dev/null | grep -v ': OK$' | cut -d: -f1 | tr '\n' ' ' || true)
+        bad=$(cd "$folder" && sed -n '10,$p' manifest.txt | sha256sum --strict -c - 2>/dev/null | grep -v ': OK$' | cut -d: -f1 | tr '\n' ' ' | sed 's/ $//' || true)
         [ -z "$bad" ] || fail "$folder: checksum mismatch in $bad"
         echo "$first $last $from $to"
         ;;

@@ -6,7 +6,8 @@
 # vantrel-capture (from the build folder DIR, with its gm.dls) renders into a hidden
 # folder beside FOLDER (.FOLDER.partial.HOST.PID); the manifest (range-manifest.sh)
 # is written last and the folder renamed to FOLDER only then, so a job killed at any
-# point leaves nothing under a finished name. Run again on a finished FOLDER it only
+# point leaves nothing under a finished name (and the next job of the range on that host
+# removes what it left). Run again on a finished FOLDER it only
 # re-checks it: a range that verifies is left as it is; one that does not (a corrupted
 # frame, an edited manifest) is moved aside to FOLDER.rejected.N and rendered anew; one
 # made with other settings or another build is refused.
@@ -73,6 +74,11 @@ if [ -e "$out" ]; then
     mv "$out" "$out.rejected.$n"
 fi
 
+# What a killed job of this range on this host left (its process is gone) goes first.
+for stale in "$parent/.$name.partial.$(hostname)".*; do
+    [ -d "$stale" ] || continue
+    kill -0 "${stale##*.}" 2>/dev/null || { echo "render-range.sh: removing $stale, left by a killed job" >&2; rm -rf "$stale"; }
+done
 work="$parent/.$name.partial.$(hostname).$$"
 rm -rf "$work"
 mkdir "$work"
