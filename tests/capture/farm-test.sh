@@ -67,6 +67,18 @@ grep -q "removing .*/\.part-002\.partial\..*, left by a killed job" "$work/paral
 [ -z "$(find "$work/parallel" -name '*.partial*')" ] || fail "partial folders left"
 [ "$(awk 'NR > 1 && $7 == 0' "$work/parallel/joblog.txt" | wc -l)" -eq 4 ] || fail "the job log has not 4 successes"
 same_as_whole "$work/parallel/joined"
+# Without a retry the killed range fails the run; --resume-failed runs only that one.
+echo "farm-test: GNU parallel without retries, then --resume-failed"
+resume=("$tools/parallel-capture.sh" --build "$build" "${capture[@]}" --jobs 4 --to 2 --hosts 2/: --retries 1
+    --timeout 120 --out "$work/resumed" --join joined)
+VANTREL_RANGE_KILL_ONCE="1:$work/killed-resume" timeout 300 "${resume[@]}" >"$work/resume.log" 2>&1 &&
+    fail "a run with a killed range and no retry succeeded"
+tail -n 1 "$work/resume.log" | sed 's/^/  /'
+[ "$(awk 'NR > 1 && $7 != 0' "$work/resumed/joblog.txt" | wc -l)" -eq 1 ] || fail "not one failed job in the log"
+timeout 300 "${resume[@]}" --resume-failed >"$work/resume.log" 2>&1 || { cat "$work/resume.log"; fail "--resume-failed"; }
+[ "$(grep -c 'finished in part-' "$work/resume.log")" -eq 1 ] || fail "--resume-failed ran more than the failed range"
+grep 'finished in part-\|join-ranges.sh' "$work/resume.log" | sed 's/^/  /'
+same_as_whole "$work/resumed/joined"
 echo "farm-test: GNU parallel done in $((SECONDS - started)) s"
 
 # --- 2. What the join and a range job do with what goes wrong ---------------------------
