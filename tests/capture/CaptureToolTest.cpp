@@ -170,13 +170,19 @@ TEST_F(CaptureTool, RangeCaptureEqualsTheSameFramesOfTheWholeCapture) {
     EXPECT_TRUE(std::equal(partSound.begin(), partSound.end(), wholeSound.begin() + 19110 * 8));
 }
 
+// A range job as a farm runs it: render-range.sh with this build's vantrel-capture.
+ToolRun renderRange(const std::string& from, const std::string& to, const std::string& out, const fs::path& folder) {
+    return runProgram("/bin/sh",
+                      {VANTREL_RENDER_RANGE, "--build", VANTREL_BUILD_DIR, "--size", "64x28", "--fps", "60", "--from",
+                       from, "--to", to, "--out", out},
+                      folder);
+}
+
 TEST_F(CaptureTool, TwoRangesJoinIntoTheWholeCapture) {
     // Beats 0 to 0.75 and 0.75 to 1.5, as two machines would render them.
     for (const char* part : {"0", "0.75"}) {
         const std::string to = std::string(part) == "0" ? "0.75" : "1.5";
-        const ToolRun run = capture({"--size", "64x28", "--fps", "60", "--from", part, "--to", to, "--out",
-                                     std::string("part-") + part},
-                                    folder_);
+        const ToolRun run = renderRange(part, to, std::string("part-") + part, folder_);
         ASSERT_EQ(run.exitCode, 0) << run.err;
     }
     // Given in either order, the parts are joined by their frame numbers.
@@ -189,7 +195,7 @@ TEST_F(CaptureTool, TwoRangesJoinIntoTheWholeCapture) {
         ASSERT_TRUE(files.count(frameName(k))) << frameName(k);
         EXPECT_TRUE(files.at(frameName(k)) == all.at(frameName(k))) << frameName(k);
     }
-    EXPECT_TRUE(wavData(files.at("audio.wav")) == wavData(all.at("audio.wav"))) << "the whole capture's sound";
+    EXPECT_TRUE(files.at("audio.wav") == all.at("audio.wav")) << "the whole capture's audio.wav, byte for byte";
 
     // Encoded once from the parts: every frame, at the parts' rate.
     const ToolRun encoded =
@@ -205,11 +211,18 @@ TEST_F(CaptureTool, TwoRangesJoinIntoTheWholeCapture) {
         EXPECT_NE(probe.out.find(expected), std::string::npos) << expected << " in\n" << probe.out;
     }
 
-    // Ranges that overlap do not join: a frame would be there twice.
+    // Ranges that overlap do not join: beat 0.5 starts at frame 11 (735 x 11 + 3528 >=
+    // 11,307.7) and beat 0.75 at frame 19, so frames 11 to 18 would be there twice.
+    ASSERT_EQ(renderRange("0.5", "1.5", "overlap", folder_).exitCode, 0);
     const ToolRun overlapping =
-        runProgram("/bin/sh", {VANTREL_JOIN_RANGES, "--out", "twice", "part-0", whole().string()}, folder_);
+        runProgram("/bin/sh", {VANTREL_JOIN_RANGES, "--out", "twice", "part-0", "overlap"}, folder_);
     EXPECT_NE(overlapping.exitCode, 0);
-    EXPECT_NE(overlapping.err.find("repeated"), std::string::npos) << overlapping.err;
+    EXPECT_NE(overlapping.err.find("frames 11 to 18 are repeated"), std::string::npos) << overlapping.err;
+    // A plain capture folder is no finished range: it has no manifest to check.
+    const ToolRun unchecked =
+        runProgram("/bin/sh", {VANTREL_JOIN_RANGES, "--out", "twice", whole().string()}, folder_);
+    EXPECT_NE(unchecked.exitCode, 0);
+    EXPECT_NE(unchecked.err.find("no manifest.txt"), std::string::npos) << unchecked.err;
     EXPECT_FALSE(fs::exists(folder_ / "twice")) << "nothing left behind";
     EXPECT_FALSE(fs::exists(folder_ / "twice.partial"));
 }
