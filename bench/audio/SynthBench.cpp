@@ -13,6 +13,7 @@
 
 #include "SynthFixtures.h"
 #include "audio/BlockMixer.h"
+#include "audio/EffectTypes.h"
 #include "audio/PatchBank.h"
 #include "audio/SampleBank.h"
 #include "audio/Synthesizer.h"
