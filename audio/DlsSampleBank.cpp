@@ -27,11 +27,33 @@ constexpr uint64_t MaxFileSize = 0x7FFFFFFFu;
 // Findings kept per load; a hostile file could otherwise produce millions.
 constexpr size_t MaxFindings = 32;
 
-// Sample-info fields: unity note at 4, loop count at 16, first loop record at 20 with
-// its start at 8 and length at 12 (16 bytes).
-constexpr uint32_t WsmpUnityEnd = 6;
-constexpr uint32_t WsmpLoopCountEnd = 20;
-constexpr uint32_t WsmpFirstLoopEnd = 36;
+// Where the fields lie inside the chunks that are read (byte offsets, little-endian).
+namespace sampleinfo {  // 'wsmp'
+constexpr uint32_t UnityNote = 4;   // u16
+constexpr uint32_t LoopCount = 16;  // u32
+constexpr uint32_t FirstLoop = 20;  // the first loop record, 16 bytes:
+constexpr uint32_t LoopStart = FirstLoop + 8;    // u32, frames
+constexpr uint32_t LoopLength = FirstLoop + 12;  // u32, frames
+constexpr uint32_t LoopRecordBytes = 16;
+}  // namespace sampleinfo
+namespace waveformat {  // 'fmt '
+constexpr uint32_t Channels = 2;        // u16
+constexpr uint32_t SampleRate = 4;      // u32
+constexpr uint32_t BitsPerSample = 14;  // u16
+constexpr uint32_t Bytes = 16;
+}  // namespace waveformat
+namespace regionheader {  // 'rgnh'
+constexpr uint32_t KeyLow = 0;   // u16
+constexpr uint32_t KeyHigh = 2;  // u16
+}  // namespace regionheader
+namespace wavelink {  // 'wlnk'
+constexpr uint32_t TableIndex = 8;  // u32: the wave's number
+}  // namespace wavelink
+
+// A chunk that holds the field of `size` bytes at `offset`.
+bool holds(const ChunkRef& chunk, uint32_t offset, uint32_t size) {
+    return chunk.present() && chunk.size >= offset + size;
+}
 
 struct Loop {
     bool present = false;
@@ -39,18 +61,39 @@ struct Loop {
     uint32_t length = 0;
 };
 
+bool hasLoopCount(const ChunkRef& wsmp) {
+    return holds(wsmp, sampleinfo::LoopCount, 4) && readU32(wsmp.data + sampleinfo::LoopCount) != 0;
+}
+
 Loop firstLoop(const ChunkRef& wsmp) {
     Loop loop;
-    if (!wsmp.present() || wsmp.size < WsmpFirstLoopEnd) return loop;
-    if (readU32(wsmp.data + 16) == 0) return loop;
+    if (!hasLoopCount(wsmp) || !holds(wsmp, sampleinfo::FirstLoop, sampleinfo::LoopRecordBytes)) return loop;
     loop.present = true;
-    loop.start = readU32(wsmp.data + 28);
-    loop.length = readU32(wsmp.data + 32);
+    loop.start = readU32(wsmp.data + sampleinfo::LoopStart);
+    loop.length = readU32(wsmp.data + sampleinfo::LoopLength);
     return loop;
 }
 
-bool hasLoopCount(const ChunkRef& wsmp) {
-    return wsmp.present() && wsmp.size >= WsmpLoopCountEnd && readU32(wsmp.data + 16) != 0;
+struct WaveFormat {
+    uint16_t channels = 0;
+    uint32_t sampleRate = 0;
+    uint16_t bitsPerSample = 0;
+};
+
+WaveFormat formatOf(const BankWave& wave) {
+    WaveFormat f;
+    if (holds(wave.format, 0, waveformat::Bytes)) {
+        f.channels = readU16(wave.format.data + waveformat::Channels);
+        f.sampleRate = readU32(wave.format.data + waveformat::SampleRate);
+        f.bitsPerSample = readU16(wave.format.data + waveformat::BitsPerSample);
+    }
+    return f;
+}
+
+// Only 16-bit mono or stereo PCM is played; anything else stays silent rather than being
+// read past its own chunk.
+bool playable(const BankWave& wave, const WaveFormat& f) {
+    return wave.pcm.present() && f.bitsPerSample == 16 && (f.channels == 1 || f.channels == 2);
 }
 
 }  // namespace
@@ -135,19 +178,97 @@ bool DlsSampleBank::loadSampleBankFromMemory(std::vector<uint8_t> file) {
     return true;
 }
 
+// Where the walk is: the innermost instrument, region and wave list opened before the
+// chunk at hand.
+struct DlsSampleBank::WalkPosition {
+    int instrument = -1;
+    // The current region is kept as (instrument, region): a new 'ins ' list does not end
+    // it, so it may still belong to the previous instrument.
+    int regionInstrument = -1;
+    int region = -1;
+    int wave = -1;
+    bool instrumentsFull = false, regionsFull = false, wavesFull = false;
+};
+
+void DlsSampleBank::openInstrumentList(WalkPosition& at) {
+    if (instruments_.size() < static_cast<size_t>(MaxInstruments)) {
+        instruments_.emplace_back();
+        at.instrument = static_cast<int>(instruments_.size()) - 1;
+        return;
+    }
+    at.instrument = -1;
+    if (!at.instrumentsFull) note("more than " + std::to_string(MaxInstruments) + " instruments; the rest are ignored");
+    at.instrumentsFull = true;
+}
+
+void DlsSampleBank::openRegionList(WalkPosition& at) {
+    if (at.instrument < 0) return;
+    std::vector<BankRegion>& regions = instruments_[at.instrument].regions;
+    if (regions.size() < static_cast<size_t>(MaxRegions)) {
+        regions.emplace_back();
+        at.regionInstrument = at.instrument;
+        at.region = static_cast<int>(regions.size()) - 1;
+        return;
+    }
+    at.regionInstrument = -1;
+    at.region = -1;
+    if (!at.regionsFull) {
+        note("an instrument has more than " + std::to_string(MaxRegions) + " regions; the rest are ignored");
+    }
+    at.regionsFull = true;
+}
+
+void DlsSampleBank::openWaveList(WalkPosition& at) {
+    if (waves_.size() < static_cast<size_t>(MaxWaves)) {
+        waves_.emplace_back();
+        at.wave = static_cast<int>(waves_.size()) - 1;
+    } else {
+        at.wave = -1;
+        if (!at.wavesFull) note("more than " + std::to_string(MaxWaves) + " waves; the rest are ignored");
+        at.wavesFull = true;
+    }
+    at.instrument = -1;
+    at.regionInstrument = -1;
+    at.region = -1;
+}
+
+void DlsSampleBank::takeChunk(const uint8_t* id, const ChunkRef& chunk, const WalkPosition& at) {
+    BankRegion* region = (at.regionInstrument >= 0 && at.region >= 0)
+                             ? &instruments_[at.regionInstrument].regions[at.region]
+                             : nullptr;
+    BankWave* wave = at.wave >= 0 ? &waves_[at.wave] : nullptr;
+    if (isId(id, "colh")) {
+        if (chunk.size >= 4) {
+            const uint32_t count = readU32(chunk.data);
+            if (count > static_cast<uint32_t>(MaxInstruments)) {
+                note("'colh' names " + std::to_string(count) + " instruments; at most " +
+                     std::to_string(MaxInstruments) + " are used");
+            }
+            instrumentCount_ = static_cast<int>(count > static_cast<uint32_t>(MaxInstruments) ? MaxInstruments : count);
+        }
+    } else if (isId(id, "rgnh")) {
+        if (region) region->header = chunk;
+    } else if (isId(id, "wsmp")) {
+        if (region) {
+            region->sampleInfo = chunk;
+        } else if (wave) {
+            wave->sampleInfo = chunk;
+        }
+    } else if (isId(id, "wlnk")) {
+        if (region) region->waveLink = chunk;
+    } else if (isId(id, "fmt ")) {
+        if (wave) wave->format = chunk;
+    } else if (isId(id, "data")) {
+        if (wave) wave->pcm = chunk;
+    }
+}
+
 // Lists are entered, not skipped, so chunks at any depth are met in file order; each
 // chunk belongs to the innermost instrument, region or wave list opened before it.
 void DlsSampleBank::walkChunks() {
     const uint8_t* base = file_.data();
     const uint64_t size = file_.size();
-    int currentInstrument = -1;
-    // The current region is kept as (instrument, region): a new 'ins ' list does not end
-    // it, so it may still belong to the previous instrument.
-    int regionInstrument = -1;
-    int currentRegion = -1;
-    int currentWave = -1;
-    bool instrumentsFull = false, regionsFull = false, wavesFull = false;
-
+    WalkPosition at;
     uint64_t pos = 12;
     while (pos < size) {
         if (size - pos < 8) {
@@ -163,95 +284,32 @@ void DlsSampleBank::walkChunks() {
             }
             const uint8_t* type = header + 8;
             if (isId(type, "ins ")) {
-                if (instruments_.size() < static_cast<size_t>(MaxInstruments)) {
-                    instruments_.emplace_back();
-                    currentInstrument = static_cast<int>(instruments_.size()) - 1;
-                } else {
-                    currentInstrument = -1;
-                    if (!instrumentsFull) note("more than 255 instruments; the rest are ignored");
-                    instrumentsFull = true;
-                }
+                openInstrumentList(at);
             } else if (isId(type, "rgn ")) {
-                if (currentInstrument >= 0) {
-                    std::vector<BankRegion>& regions = instruments_[currentInstrument].regions;
-                    if (regions.size() < static_cast<size_t>(MaxRegions)) {
-                        regions.emplace_back();
-                        regionInstrument = currentInstrument;
-                        currentRegion = static_cast<int>(regions.size()) - 1;
-                    } else {
-                        regionInstrument = -1;
-                        currentRegion = -1;
-                        if (!regionsFull) note("an instrument has more than 255 regions; the rest are ignored");
-                        regionsFull = true;
-                    }
-                }
+                openRegionList(at);
             } else if (isId(type, "wave")) {
-                if (waves_.size() < static_cast<size_t>(MaxWaves)) {
-                    waves_.emplace_back();
-                    currentWave = static_cast<int>(waves_.size()) - 1;
-                } else {
-                    currentWave = -1;
-                    if (!wavesFull) note("more than 512 waves; the rest are ignored");
-                    wavesFull = true;
-                }
-                currentInstrument = -1;
-                regionInstrument = -1;
-                currentRegion = -1;
+                openWaveList(at);
             }
             pos += 12;
             continue;
         }
-
         const uint64_t dataPos = pos + 8;
         if (chunkSize > size - dataPos) {
-            note("chunk '" + idText(header) + "' at offset " + std::to_string(pos) +
-                 " runs past the end of the file");
+            note("chunk '" + idText(header) + "' at offset " + std::to_string(pos) + " runs past the end of the file");
             break;
         }
-        const ChunkRef chunk{base + dataPos, chunkSize};
-        BankRegion* region = (regionInstrument >= 0 && currentRegion >= 0)
-                                 ? &instruments_[regionInstrument].regions[currentRegion]
-                                 : nullptr;
-        BankWave* wave = currentWave >= 0 ? &waves_[currentWave] : nullptr;
-        if (isId(header, "colh")) {
-            if (chunkSize >= 4) {
-                const uint32_t count = readU32(chunk.data);
-                if (count > static_cast<uint32_t>(MaxInstruments)) {
-                    note("'colh' names " + std::to_string(count) + " instruments; at most 255 are used");
-                }
-                instrumentCount_ = static_cast<int>(count > static_cast<uint32_t>(MaxInstruments) ? MaxInstruments : count);
-            }
-        } else if (isId(header, "rgnh")) {
-            if (region) region->header = chunk;
-        } else if (isId(header, "wsmp")) {
-            if (region) {
-                region->sampleInfo = chunk;
-            } else if (wave) {
-                wave->sampleInfo = chunk;
-            }
-        } else if (isId(header, "wlnk")) {
-            if (region) region->waveLink = chunk;
-        } else if (isId(header, "fmt ")) {
-            if (wave) wave->format = chunk;
-        } else if (isId(header, "data")) {
-            if (wave) wave->pcm = chunk;
-        }
+        takeChunk(header, ChunkRef{base + dataPos, chunkSize}, at);
         pos = dataPos + chunkSize + (chunkSize & 1u);  // odd chunks carry one pad byte
     }
 }
 
 void DlsSampleBank::convertWaves() {
     for (BankWave& wave : waves_) {
-        if (wave.format.present() && wave.format.size >= 16) {
-            wave.channels = readU16(wave.format.data + 2);
-            wave.sampleRate = readU32(wave.format.data + 4);
-            wave.bitsPerSample = readU16(wave.format.data + 14);
-        }
-        // Only 16-bit mono or stereo PCM is played; anything else stays silent rather
-        // than being read past its own chunk.
-        if (!wave.pcm.present() || wave.bitsPerSample != 16 || (wave.channels != 1 && wave.channels != 2)) {
-            continue;
-        }
+        const WaveFormat format = formatOf(wave);
+        wave.channels = format.channels;
+        wave.sampleRate = format.sampleRate;
+        wave.bitsPerSample = format.bitsPerSample;
+        if (!playable(wave, format)) continue;
         const uint32_t n = wave.pcm.size / 2;
         wave.samples.assign(static_cast<size_t>(n) + 2, 0.0f);
         for (uint32_t j = 0; j < n; ++j) {
@@ -277,26 +335,24 @@ void DlsSampleBank::indexRegions() {
     // Waves are converted after indexing, but their frame counts are known from the
     // chunk sizes already; loops are checked against them here.
     auto frameCountOf = [](const BankWave& w) -> uint64_t {
-        if (!w.format.present() || w.format.size < 16 || !w.pcm.present()) return 0;
-        const uint16_t channels = readU16(w.format.data + 2);
-        const uint16_t bits = readU16(w.format.data + 14);
-        if (bits != 16 || (channels != 1 && channels != 2)) return 0;
+        const WaveFormat format = formatOf(w);
+        if (!playable(w, format)) return 0;
         const uint64_t values = w.pcm.size / 2;
-        return channels == 1 ? values : values / 2;
+        return format.channels == 1 ? values : values / 2;
     };
 
     for (int i = 0; i < static_cast<int>(instruments_.size()); ++i) {
         BankInstrument& instrument = instruments_[i];
         for (int r = 0; r < static_cast<int>(instrument.regions.size()); ++r) {
             BankRegion& region = instrument.regions[r];
-            if (region.header.present() && region.header.size >= 4) {
-                const int low = readU16(region.header.data);
-                const int high = readU16(region.header.data + 2);
+            if (holds(region.header, regionheader::KeyHigh, 2)) {
+                const int low = readU16(region.header.data + regionheader::KeyLow);
+                const int high = readU16(region.header.data + regionheader::KeyHigh);
                 region.keyLow = low;
                 region.keyHigh = high > 127 ? 127 : high;
             }
-            if (region.waveLink.present() && region.waveLink.size >= 12) {
-                const uint32_t index = readU32(region.waveLink.data + 8);
+            if (holds(region.waveLink, wavelink::TableIndex, 4)) {
+                const uint32_t index = readU32(region.waveLink.data + wavelink::TableIndex);
                 if (index < waves_.size()) {
                     region.wave = static_cast<int>(index);
                 } else {
@@ -305,10 +361,10 @@ void DlsSampleBank::indexRegions() {
             }
             const BankWave* wave = region.wave >= 0 ? &waves_[region.wave] : nullptr;
 
-            if (region.sampleInfo.present() && region.sampleInfo.size >= WsmpUnityEnd) {
-                region.unityNote = readU16(region.sampleInfo.data + 4);
-            } else if (wave && wave->sampleInfo.present() && wave->sampleInfo.size >= WsmpUnityEnd) {
-                region.unityNote = readU16(wave->sampleInfo.data + 4);
+            if (holds(region.sampleInfo, sampleinfo::UnityNote, 2)) {
+                region.unityNote = readU16(region.sampleInfo.data + sampleinfo::UnityNote);
+            } else if (wave && holds(wave->sampleInfo, sampleinfo::UnityNote, 2)) {
+                region.unityNote = readU16(wave->sampleInfo.data + sampleinfo::UnityNote);
             }
 
             Loop loop;

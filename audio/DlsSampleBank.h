@@ -92,8 +92,14 @@ public:
     const std::vector<std::string>& findings() const { return findings_; }
 
 private:
+    struct WalkPosition;
+
     void clear();
     void walkChunks();
+    void openInstrumentList(WalkPosition& at);
+    void openRegionList(WalkPosition& at);
+    void openWaveList(WalkPosition& at);
+    void takeChunk(const uint8_t* id, const ChunkRef& chunk, const WalkPosition& at);
     void indexRegions();
     void convertWaves();
     void note(std::string finding);

@@ -21,19 +21,10 @@ public:
 
 // One effect of a strip's chain. Controller lanes write into `parameters`.
 struct EffectRecord {
-    uint8_t type = 0;  // 0..7; any other value passes the block through
+    uint8_t type = 0;  // 0..7 (EffectTypes); any other value passes the block through
     uint8_t parameters[EffectParameterCount] = {};
     std::unique_ptr<Effect> state;
 };
-
-struct EffectTypeInfo {
-    const char* name;
-    int parameterCount;  // p0 .. p(count - 1) are read
-    std::unique_ptr<Effect> (*create)();
-};
-
-// Types 0..7 by number.
-extern const EffectTypeInfo EffectTypes[8];
 
 // Allocates the record's state for its type (nothing for the pass-through types).
 void createEffect(EffectRecord& effect);

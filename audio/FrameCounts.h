@@ -3,7 +3,7 @@
 
 namespace vantrel {
 
-// The music counts in stereo frames at 44,100 per second.
+// The music counts in stereo frames at SampleRate (base/SongTempo.h).
 
 // One sequencer tick and one mixing block: 128 frames, 2.9 ms.
 constexpr int32_t TickFrames = 128;

@@ -3,6 +3,7 @@
 #include "audio/ModuleState.h"
 #include "audio/SynthContext.h"
 #include "audio/Voice.h"
+#include "audio/Waveform.h"
 #include "audio/modules/Clipper.h"
 #include "audio/modules/EnvelopeModulator.h"
 #include "audio/modules/LfoModulator.h"
@@ -53,9 +54,7 @@ constexpr ModulePass Modulation = ModulePass::Modulation;
 
 }  // namespace
 
-// Waveform selectors: 0 silence, 1 saw, 2 square, 3 triangle, 4 noise, 5..19 wavetables
-// 0..14, 20 and above sine.
-constexpr uint8_t Sine = 20;
+constexpr uint8_t Sine = waveformselector::Sine;
 
 // Parameters: name, default, highest value.
 const ModuleKindInfo ModuleKinds[16] = {

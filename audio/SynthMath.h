@@ -2,22 +2,23 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 #include "audio/FrameCounts.h"
+#include "base/SongTempo.h"
 
 namespace vantrel {
 
 // Shared constants and rounding helpers of the synthesizer. All synthesis runs in double
 // precision; where a value is stored as a single-precision number it is rounded here.
 
-constexpr double SampleRate = 44100.0;
 constexpr int BlockValues = 2 * TickFrames;  // interleaved left/right doubles of a block
 
-// 5 s at 44.1 kHz: envelope and filter-sweep times are this span x SquareTable[byte].
-constexpr double EnvelopeSpan = 220500.0;
+// 5 s: envelope and filter-sweep times are this span x SquareTable[byte].
+constexpr double EnvelopeSpan = 5.0 * SampleRate;
 
-constexpr double Pi = 3.1415927410125732;      // π as a single-precision value
-constexpr double TwoPi = 6.2831854820251465;   // its double
+constexpr double Pi = std::numbers::pi_v<float>;  // π as a single-precision value
+constexpr double TwoPi = 2.0 * Pi;
 constexpr double Epsilon = 2.3283064365386963e-10;  // 2^-32, keeps recursive filters out of denormals
 
 // Rounds to the nearest single-precision value.

@@ -1,14 +1,13 @@
 #pragma once
 #include <cstdint>
 
+#include "base/SongTempo.h"
+
 namespace vantrel {
 
-// Frames at 44,100 per second added to the device's played-frame count: the picture
+// Frames (SampleRate) added to the device's played-frame count: the picture
 // shows where the sound is about to be heard.
 constexpr uint32_t LatencyOffset = 3528;
-
-// 44,100 x 60 / 117: frames per beat at 117 beats per minute.
-constexpr double SamplesPerBeat = 22615.384615384613;
 
 // The production's master clock: the sound device's play position in frames, plus
 // LatencyOffset. Safe to read from the main thread while the audio thread runs.

@@ -1,6 +1,7 @@
 #include "base/VectorMath.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace vantrel {
 
@@ -51,8 +52,9 @@ vec2 multiply(const mat2& a, vec2 v) {
 }
 
 mat2 rotationMatrix(float degrees) {
-    // pi as a float, 3.1415927410125732; the product is formed in this order.
-    const float radians = static_cast<float>(static_cast<double>(degrees) * 2.0 * 3.1415927410125732 / 360.0);
+    // π as a float; the product is formed in this order.
+    constexpr double FloatPi = std::numbers::pi_v<float>;
+    const float radians = static_cast<float>(static_cast<double>(degrees) * 2.0 * FloatPi / 360.0);
     const float c = std::cos(radians);
     const float s = std::sin(radians);
     return {{c, s}, {-s, c}};

@@ -1,13 +1,13 @@
 #include "graph/AnimationNode.h"
 
 #include <cmath>
+#include <numbers>
 
 namespace vantrel {
 
 namespace {
 
 // pi in double; the argument of the cosine is rounded to float first.
-constexpr double Pi = 3.14159265358979323846;
 
 float value(const AnimationKey& key, int32_t j) {
     return key.values[j];
@@ -106,7 +106,7 @@ void evaluateChannel(const AnimationChannel& channel, int32_t interpolation, flo
             // and the next segment by a raised cosine.
             const double b = static_cast<float>((xd - tV) / (static_cast<double>(tR) - tV));
             const double e = static_cast<float>((xd - tP) / (static_cast<double>(tY) - tP));
-            const float angle = static_cast<float>(Pi * ad);
+            const float angle = static_cast<float>(std::numbers::pi * ad);
             const double w = static_cast<float>(0.5 * (1.0 - std::cos(static_cast<double>(angle))));
             const double previous = p0 * (1.0 - b) + p1 * b;
             const double current = p1 * (1.0 - ad) + p2 * ad;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio/EffectTypes.h"
 #include "audio/SynthContext.h"
 #include "audio/SynthMath.h"
 
@@ -10,10 +11,11 @@ namespace vantrel {
 
 void Distortion::process(SynthContext& context, const uint8_t* p, const double* from, double* to) {
     const LookupTables& t = *context.tables;
-    const double gain = t.GainTable[p[0]];
-    const double threshold = 1.0 - t.LinearTable[p[1]];
-    const double extra = t.GainTable[p[2]];
-    const double level = t.LinearTable[p[3]];
+    namespace q = distortionparameter;
+    const double gain = t.GainTable[p[q::Drive]];
+    const double threshold = 1.0 - t.LinearTable[p[q::Knee]];
+    const double extra = t.GainTable[p[q::Boost]];
+    const double level = t.LinearTable[p[q::Ceiling]];
     for (int i = 0; i < BlockValues; ++i) {
         double y = gain * from[i];
         if (roundToFloat(std::fabs(y)) >= threshold) y *= extra;

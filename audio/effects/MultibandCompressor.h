@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audio/EffectRecord.h"
+#include "audio/EffectTypes.h"
 #include "audio/effects/BandSplitter.h"
 
 namespace vantrel {
@@ -25,7 +26,7 @@ private:
     };
 
     BandSplitter splitter_;
-    Detector bands_[9];
+    Detector bands_[SplitStages];
 };
 
 }  // namespace vantrel

@@ -1,11 +1,13 @@
 #include "audio/effects/SampleAndHold.h"
 
+#include "audio/EffectTypes.h"
 #include "audio/SynthContext.h"
 
 namespace vantrel {
 
 void SampleAndHold::process(SynthContext& context, const uint8_t* p, const double* from, double* to) {
-    const double step = p[0] == 0 ? 1.0 : 0.5 * context.tables->SquareTable[p[0]];
+    const uint8_t rate = p[sampleholdparameter::Rate];
+    const double step = rate == 0 ? 1.0 : 0.5 * context.tables->SquareTable[rate];
     for (int i = 0; i < TickFrames; ++i) {
         counter_ += step;
         if (counter_ >= 1.0) {

@@ -22,6 +22,7 @@
 #include "audio/Synthesizer.h"
 #include "audio/Track.h"
 #include "audio/VoiceBank.h"
+#include "base/SongTempo.h"
 #include "data/song/EmbeddedSong.h"
 
 namespace vantrel {
@@ -96,7 +97,7 @@ void BM_EmbeddedSong(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * SongBlocks * TickFrames / 44100.0, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * SongBlocks * TickFrames / SampleRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_EmbeddedSong)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -160,7 +161,7 @@ void BM_EmbeddedSongDensestBar(benchmark::State& state) {
         static_cast<double>(voiceSamples) / TickFrames / (static_cast<double>(state.iterations()) * (last - first));
     state.counters["effects_share"] = 1.0 - static_cast<double>(voiceTime.count()) / static_cast<double>(barTime.count());
     state.counters["bar_realtime_factor"] = static_cast<double>(state.iterations()) * (last - first) * TickFrames /
-                                            44100.0 / (static_cast<double>(barTime.count()) * 1e-9);
+                                            SampleRate / (static_cast<double>(barTime.count()) * 1e-9);
 }
 BENCHMARK(BM_EmbeddedSongDensestBar)->Unit(benchmark::kMillisecond)->Iterations(5);
 

@@ -13,9 +13,11 @@
 
 #include "SynthFixtures.h"
 #include "audio/BlockMixer.h"
+#include "audio/EffectTypes.h"
 #include "audio/PatchBank.h"
 #include "audio/SampleBank.h"
 #include "audio/Synthesizer.h"
+#include "base/SongTempo.h"
 
 namespace vantrel {
 namespace {
@@ -25,13 +27,13 @@ using Strip = PatchBankBuilder::Strip;
 
 constexpr int StressInstruments = 4;
 constexpr int StressSeconds = 20;
-constexpr int TicksPerSecond = 44100 / 128;  // 344.5: near enough for the score's layout
+constexpr int TicksPerSecond = static_cast<int>(SampleRate) / TickFrames;  // 344.5: near enough for the score's layout
 
 // A one-region-per-key bank: one second of a looped, slightly detuned two-partial tone.
 class StressBank final : public SampleBank {
 public:
     StressBank() {
-        const int frames = 44100;
+        const int frames = static_cast<int>(SampleRate);
         wave_.resize(2 * frames + 2);
         for (int i = 0; i < frames; ++i) {
             wave_[2 * i] = static_cast<float>(0.5 * std::sin(i * 0.0627) + 0.2 * std::sin(i * 0.19));
@@ -46,7 +48,7 @@ public:
         out.samples = wave_.data();
         out.sampleCount = static_cast<uint32_t>(wave_.size() - 2);
         out.channels = 2;
-        out.sampleRate = 44100;
+        out.sampleRate = static_cast<uint32_t>(SampleRate);
         out.unityNote = 60;
         out.hasLoop = true;
         out.loopStart = 1000;
@@ -296,7 +298,7 @@ BENCHMARK(BM_EffectBlock)->DenseRange(0, 7);
 // The whole stress song through the synthesizer, as the audio thread renders it.
 void BM_WholeSong(benchmark::State& state) {
     StressSong stress;
-    const int blocks = StressSeconds * 44100 / 128;
+    const int blocks = StressSeconds * static_cast<int>(SampleRate) / TickFrames;
     std::vector<double> out(256);
     for (auto _ : state) {
         Synthesizer synth(stress.song(), &stress.samples);
@@ -308,7 +310,7 @@ void BM_WholeSong(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
     }
     state.counters["realtime_factor"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * blocks * 128 / 44100.0, benchmark::Counter::kIsRate);
+        static_cast<double>(state.iterations()) * blocks * TickFrames / SampleRate, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_WholeSong)->Unit(benchmark::kMillisecond)->Iterations(1);
 

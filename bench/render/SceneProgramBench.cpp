@@ -16,15 +16,14 @@
 #include "render/ShaderProgramTable.h"
 #include "shaders/ShaderSources.h"
 #include "tests/support/HeadlessGl.h"
+#include "tests/support/ProgramStages.h"
 #include "tools/capture/PngFile.h"
 
 namespace vantrel {
 namespace {
 
 const char* fragmentSource(int32_t program) {
-    int32_t cursor = 0;
-    for (int32_t p = 0; p < program; ++p) cursor += ProgramStageCounts[p];
-    return ShaderStageTable[cursor + 1].source;
+    return ShaderStageTable[test::firstStageOf(program) + 1].source;
 }
 
 // The program with a per-pixel count of marching passes in out_normals.a.

@@ -99,16 +99,15 @@ TEST(Dispatch, PitchBendMapsToMinusOneToOne) {
     } rows[] = {
         {0, 0, -1.0, "v = 0 is a full bend down"},
         {0, 64, 0.0, "v = 8192 is no bend"},
-        {127, 127, 16383 / 8192.0 - 1.0, "16383 is 0.99988"},
+        {127, 127, 0.9998779296875, "16383 is 1 - 1/8192"},
         {0, 128, 1.0, "16384 is a full bend up"},
-        {127, 255, 32767 / 8192.0 - 1.0, "the high byte keeps 8 bits: beyond 1"},
+        {127, 255, 2.9998779296875, "the high byte keeps 8 bits: 32767 is 3 - 1/8192, beyond 1"},
     };
     for (const Row& r : rows) {
         s.send(0, 0xE0, r.lsb, r.msb);
         EXPECT_DOUBLE_EQ(s.bank(0).bend, r.bend) << r.why;
         EXPECT_DOUBLE_EQ(s.bank(1).bend, r.bend) << r.why;
     }
-    EXPECT_NEAR(16383 / 8192.0 - 1.0, 0.99988, 1e-5);
 }
 
 TEST(Dispatch, ControllerLanesSetTheirTargetsBetweenMinAndMax) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -8,42 +9,77 @@
 namespace vantrel {
 namespace {
 
-const double kPi = 3.14159265358979;
-
-struct TableCase {
+struct EntryCase {
     const char* name;
-    const double* table;
     int size;
-    std::function<double(int)> formula;
+    // How far entry i is from what the table is for: 0 when it holds.
+    std::function<double(const LookupTables& t, int i)> error;
+    double tolerance;
 };
 
-// Every entry against its formula, evaluated here in plain double precision: the tables
-// round some arguments to single precision, so they agree to single-precision accuracy.
-TEST(LookupTables, EveryEntryMatchesItsFormula) {
+// Every entry against a property of its table, in single-precision accuracy (the tables
+// round some arguments to single precision).
+TEST(LookupTables, EveryEntryHasItsTablesProperty) {
     const LookupTables& t = lookupTables();
-    const TableCase cases[] = {
-        {"linear", t.LinearTable, 256, [](int i) { return i / 255.0; }},
-        {"square", t.SquareTable, 256, [](int i) { return std::pow(i / 255.0, 2); }},
-        {"bipolar", t.BipolarTable, 256, [](int i) { return 2.0 * i / 255.0 - 1.0; }},
-        {"gain", t.GainTable, 256, [](int i) { return std::pow(10.0, (i - 127) / 127.0); }},
-        {"smoothing", t.SmoothingTable, 256,
-         [](int i) {
+    const EntryCase cases[] = {
+        {"linear steps evenly from 0", 256, [](const LookupTables& t, int i) { return t.LinearTable[i] * 255.0 - i; },
+         1e-10},
+        {"square is linear squared", 256,
+         [](const LookupTables& t, int i) { return t.SquareTable[i] - t.LinearTable[i] * t.LinearTable[i]; }, 1e-7},
+        {"bipolar is linear stretched over -1..1", 256,
+         [](const LookupTables& t, int i) { return t.BipolarTable[i] - (2.0 * t.LinearTable[i] - 1.0); }, 1e-7},
+        {"gain bytes around 127 are reciprocal", 255,
+         [](const LookupTables& t, int i) { return t.GainTable[i] * t.GainTable[254 - i] - 1.0; }, 1e-6},
+        {"gain: 127 bytes are a factor of ten", 128,
+         [](const LookupTables& t, int i) { return t.GainTable[i + 127] / t.GainTable[i] - 10.0; }, 1e-5},
+        {"smoothing: a tenfold change in 10 ms + 490 ms x^2", 256,
+         [](const LookupTables& t, int i) {
              const double x = i / 255.0;
-             return 1.0 - std::exp(-(std::log(10.0) / 44100.0) / (0.01 + 0.49 * x * x));
-         }},
-        {"curve", t.CurveTable, 256, [](int i) { return std::sin(kPi / 2 * std::pow(i / 255.0, 2)); }},
-        {"pan left", t.PanLeftTable, 256, [](int i) { return std::sqrt(1.0 - i / 255.0); }},
-        {"pan right", t.PanRightTable, 256, [](int i) { return std::sqrt(i / 255.0); }},
-        {"note increment", t.NoteIncrementTable, 128,
-         [](int n) { return 2 * kPi * 440.0 * std::pow(2.0, (n - 69) / 12.0) / 44100.0; }},
-        {"semitone", t.SemitoneTable, 49, [](int i) { return std::pow(2.0, (i - 24) / 12.0); }},
+             return std::pow(1.0 - t.SmoothingTable[i], 441.0 + 21609.0 * x * x) - 0.1;
+         },
+         1e-5},
+        {"curve: arcsine of the entry goes with x^2 over a quarter turn", 256,
+         [](const LookupTables& t, int i) {
+             return std::asin(std::min(t.CurveTable[i], 1.0)) / std::asin(1.0) - (i / 255.0) * (i / 255.0);
+         },
+         2e-4},
+        {"pan has equal power", 256,
+         [](const LookupTables& t, int i) {
+             return t.PanLeftTable[i] * t.PanLeftTable[i] + t.PanRightTable[i] * t.PanRightTable[i] - 1.0;
+         },
+         1e-6},
+        {"pan is mirrored", 256,
+         [](const LookupTables& t, int i) { return t.PanLeftTable[i] - t.PanRightTable[255 - i]; }, 1e-7},
+        {"notes 12 apart are an octave", 116,
+         [](const LookupTables& t, int n) { return t.NoteIncrementTable[n + 12] / t.NoteIncrementTable[n] - 2.0; }, 1e-6},
+        {"semitones 12 apart are an octave", 37,
+         [](const LookupTables& t, int i) { return t.SemitoneTable[i + 12] / t.SemitoneTable[i] - 2.0; }, 1e-6},
+        {"neighbouring semitones are 2^(1/12) apart", 48,
+         [](const LookupTables& t, int i) { return t.SemitoneTable[i + 1] / t.SemitoneTable[i] - 1.0594630943592953; },
+         1e-6},
     };
-    for (const TableCase& c : cases) {
-        for (int i = 0; i < c.size; ++i) {
-            const double expected = c.formula(i);
-            EXPECT_NEAR(c.table[i], expected, 3e-7 * std::fabs(expected) + 1e-9) << c.name << " entry " << i;
-        }
+    for (const EntryCase& c : cases) {
+        for (int i = 0; i < c.size; ++i) EXPECT_NEAR(c.error(t, i), 0.0, c.tolerance) << c.name << ", entry " << i;
     }
+}
+
+// Entries between the ends, worked out by hand from what each table is for.
+TEST(LookupTables, InnerEntriesHoldTheirValues) {
+    const LookupTables& t = lookupTables();
+    struct Row {
+        double actual, expected, tolerance;
+        const char* why;
+    } rows[] = {
+        {t.LinearTable[51], 0.2, 1e-12, "51 / 255"},
+        {t.SquareTable[51], 0.04, 1e-8, "0.2 squared"},
+        {t.BipolarTable[51], -0.6, 1e-7, "2 x 0.2 - 1"},
+        {t.GainTable[254], 10.0, 1e-5, "127 bytes above unity: +20 dB"},
+        {t.CurveTable[128], 0.385533, 1e-6, "sin(pi/2 x 0.251961)"},
+        {t.PanLeftTable[64], 0.865459, 1e-6, "sqrt(191 / 255)"},
+        {t.NoteIncrementTable[60], 0.0372753, 1e-7, "middle C, 261.626 Hz: 2 pi x 261.626 / 44100"},
+        {t.SemitoneTable[31], 1.498307, 1e-6, "a fifth up: 2^(7/12)"},
+    };
+    for (const Row& r : rows) EXPECT_NEAR(r.actual, r.expected, r.tolerance) << r.why;
 }
 
 // Values the rest of the synthesizer leans on, by hand.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "SynthFixtures.h"
@@ -13,7 +14,7 @@ namespace {
 using testing::measureFrequency;
 using testing::sq255;
 
-constexpr double kPi = 3.1415927410125732;
+constexpr double kPi = std::numbers::pi_v<float>;  // π as the synthesizer holds it
 constexpr double kBase69 = 0.06268937885761261;  // radians per sample at 440 Hz
 
 double curve(int i) { return std::sin(kPi / 2 * sq255(i)); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "audio/NoiseSource.h"
 #include "audio/SynthContext.h"
@@ -9,25 +10,23 @@
 namespace vantrel {
 namespace {
 
-constexpr double kTwoPi = 6.2831854820251465;
-constexpr double kPi = 3.1415927410125732;
+// π as the synthesizer holds it: a single-precision value.
+constexpr double kPi = std::numbers::pi_v<float>;
+constexpr double kTwoPi = 2.0 * kPi;
 
-// The first values from the seeds (z = 54321, w = 12345), worked out with 64-bit
-// arithmetic and the float assembled as sign 0, exponent 1 (value 2 x (1 + m / 2^23)).
+// The first values from the seeds (z = 54321, w = 12345), worked out by hand with 64-bit
+// arithmetic: z = 36969 (z mod 2^16) + z / 2^16, w = 18000 (w mod 2^16) + w / 2^16, a draw is
+// (z 2^16 + w) mod 2^32; two draws give the mantissa m = (a mod 128) 2^16 + (b mod 2^23) of
+// the float 2 (1 + m / 2^23), and the value is that minus 3.
 TEST(Noise, ReproducesItsFirstValuesFromTheSeeds) {
-    uint64_t z = 54321, w = 12345;
-    auto draw = [&] {
-        z = (36969 * (z % 65536) + z / 65536) % 4294967296ull;
-        w = (18000 * (w % 65536) + w / 65536) % 4294967296ull;
-        return (z * 65536 + w) % 4294967296ull;
+    const double rows[] = {
+        0.4120020866394043,  // m = 5922366
+        0.8648114204406738,  // m = 7821586
+        0.7146315574645996,  // m = 7191686
+        0.4945085048675537,  // m = 6268423
     };
     NoiseSource noise;
-    for (int i = 0; i < 8; ++i) {
-        const uint64_t a = draw(), b = draw();
-        const uint64_t mantissa = ((a % 128) << 16) | (b % 8388608);
-        const double expected = 2.0 * (1.0 + std::ldexp(double(mantissa), -23)) - 3.0;
-        EXPECT_EQ(noise.noise(), expected) << "value " << i;
-    }
+    for (double expected : rows) EXPECT_EQ(noise.noise(), expected);
 }
 
 TEST(Noise, StaysInMinusOneToOneAndNeverReturnsOne) {
@@ -45,14 +44,17 @@ TEST(Noise, StaysInMinusOneToOneAndNeverReturnsOne) {
     EXPECT_GT(highest, 0.999);
 }
 
+// A selector's value at a phase.
+struct WaveformRow {
+    double phase;
+    int selector;
+    double expected;
+    const char* why;
+};
+
 TEST(Waveform, SelectorsGiveTheirShapes) {
     SynthContext context;
-    struct Row {
-        double phase;
-        int selector;
-        double expected;
-        const char* why;
-    } rows[] = {
+    const WaveformRow rows[] = {
         {1.0, 0, 0.0, "selector 0 is silent"},
         {0.0, 1, -1.0, "saw starts at -1"},
         {kPi, 1, 0.0, "saw crosses zero half way"},
@@ -66,7 +68,7 @@ TEST(Waveform, SelectorsGiveTheirShapes) {
         {1.0, 20, std::sin(1.0), "selector 20 is a sine"},
         {2.0, 255, std::sin(2.0), "every selector above 19 is a sine"},
     };
-    for (const Row& r : rows) EXPECT_NEAR(waveform(context, r.phase, r.selector), r.expected, 1e-6) << r.why;
+    for (const WaveformRow& r : rows) EXPECT_NEAR(waveform(context, r.phase, r.selector), r.expected, 1e-6) << r.why;
 }
 
 TEST(Waveform, NoiseSelectorDrawsFromTheSharedSource) {
@@ -82,19 +84,14 @@ TEST(Waveform, WavetableSelectorsInterpolateAndWrap) {
     context.Wavetables[14][511] = -1.0;
     context.Wavetables[14][0] = 0.5;
     const double perEntry = kTwoPi / 512;
-    struct Row {
-        double phase;
-        int selector;
-        double expected;
-        const char* why;
-    } rows[] = {
+    const WaveformRow rows[] = {
         {0.0, 5, 0.0, "first entry"},
         {10 * perEntry, 5, 10.0, "on an entry"},
         {10.25 * perEntry, 5, 10.25, "a quarter of the way to the next entry"},
         {511.5 * perEntry, 19, -0.25, "half way from entry 511 back to entry 0"},
         {kTwoPi, 5, 0.0, "a full cycle wraps to entry 0"},
     };
-    for (const Row& r : rows) EXPECT_NEAR(waveform(context, r.phase, r.selector), r.expected, 1e-9) << r.why;
+    for (const WaveformRow& r : rows) EXPECT_NEAR(waveform(context, r.phase, r.selector), r.expected, 1e-9) << r.why;
 }
 
 }  // namespace

@@ -208,8 +208,9 @@ TEST(ValueNodes, BeatClockConvertsThePlayPosition) {
         float expected;
     } rows[] = {
         {0, 0.0f},
-        {22615, static_cast<float>(22615.0 / (44100.0 * 60.0 / 117.0))},  // just under one beat
-        {18522000, static_cast<float>(18522000.0 / (44100.0 * 60.0 / 117.0))},  // 819 beats... the whole song
+        // A beat is 44100 x 60 / 117 frames, so p frames are p x 117 / 2646000 beats.
+        {22615, 2645955.0f / 2646000.0f},  // just under one beat: 0.999983
+        {18522000, 819.0f},                // 7 minutes: exactly 819 beats
     };
     DemoGraph graph;
     Node* clock = addNode(graph, NodeType::BeatClock, 0, 1);
@@ -219,8 +220,6 @@ TEST(ValueNodes, BeatClockConvertsThePlayPosition) {
         clock->execute();
         EXPECT_EQ(clock->outputFloat(0), row.expected) << row.position;
     }
-    EXPECT_LT(rows[1].expected, 1.0f);
-    EXPECT_GT(rows[1].expected, 0.99998f);
 }
 
 }  // namespace

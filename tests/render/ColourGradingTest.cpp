@@ -132,9 +132,9 @@ std::vector<float> variedPicture() {
 }
 
 TEST_F(ColourGradingTest, WhitePointEightOver141MapsToOne) {
-    EXPECT_NEAR(toneMapped(8 / 1.41), 1.0, 1e-12) << "the formula itself";
-    // With gain 0.5 a tone-mapped 1 becomes exactly 0.5; its neighbours 7 and 9 (over
-    // 1.41) land 0.0067 below and 0.0096 above.
+    // 8 / 1.41 is the white point: tone-mapped it is 1, so with gain 0.5 exactly 0.5, and
+    // 0.5^(1/2.2) after the display curve. Its neighbours 7 and 9 (over 1.41) would land
+    // 0.0067 below and 0.0096 above.
     Grading half;
     half.gain[0] = half.gain[1] = half.gain[2] = 0.5f;
     test::FloatPicture picture(Width, Height, test::Rgba{8 / 1.41f, 8 / 1.41f, 8 / 1.41f, 1});

@@ -70,7 +70,7 @@ V3 rayThrough(const Camera& c, int32_t x, int32_t y, int32_t width, int32_t heig
     const float sx = ((x + 0.5f) / width - 0.5f) / 0.5f * aspect;
     const float sy = ((y + 0.5f) / height - 0.5f) / 0.5f;
     const float kz = -1.0f / std::tan(c.fov * 3.14159265f / 360.0f);
-    const V3 k = normalize({sx, sy, kz});
+    const V3 k = normalize(V3{sx, sy, kz});
     const V3 right = cross(c.dir, c.up);
     return normalize(k.x * right + k.y * c.up + (-k.z) * c.dir);
 }

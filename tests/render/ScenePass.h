@@ -1,5 +1,5 @@
 #pragma once
-// What the scene program tests share: small vector maths for their CPU references, uniform
+// What the scene program tests share: float vectors for their CPU references, uniform
 // settings, and one full-screen draw of a scene program with a zero jitter volume.
 #include <cmath>
 #include <cstdint>
@@ -10,26 +10,17 @@
 #include "render/ShaderProgramTable.h"
 #include "shaders/ShaderSources.h"
 #include "tests/render/RenderTestSupport.h"
+#include "tests/support/ProgramStages.h"
+#include "tests/support/Vector3.h"
 
 namespace vantrel::test::scene {
 
-struct V3 {
-    float x, y, z;
-};
-inline V3 operator+(V3 a, V3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-inline V3 operator-(V3 a, V3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-inline V3 operator*(float s, V3 a) { return {s * a.x, s * a.y, s * a.z}; }
-inline float dot(V3 a, V3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-inline float length(V3 a) { return std::sqrt(dot(a, a)); }
-inline V3 normalize(V3 a) { return (1.0f / length(a)) * a; }
-inline V3 cross(V3 a, V3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+using V3 = Vector3<float>;
 
 // Fragment stage of a program in the stage table: programs 2..17 take a vertex and a
 // fragment stage each.
 inline const char* fragmentSource(int32_t program) {
-    int32_t cursor = 0;
-    for (int32_t p = 0; p < program; ++p) cursor += ProgramStageCounts[p];
-    return ShaderStageTable[cursor + 1].source;
+    return ShaderStageTable[firstStageOf(program) + 1].source;
 }
 
 // A uniform value at a location, 1 to 4 components.

@@ -41,7 +41,7 @@ float fBox(V3 p, V3 b) {
 
 float fCapsule(V3 p, float r, float c) {
     if (std::fabs(p.y) < c) return std::sqrt(p.x * p.x + p.z * p.z) - r;
-    return length({p.x, std::fabs(p.y) - c, p.z}) - r;
+    return length(V3{p.x, std::fabs(p.y) - c, p.z}) - r;
 }
 
 // The integer hash, in 32-bit arithmetic that wraps around.
@@ -452,7 +452,7 @@ std::vector<Setting> cameraSettings(const Camera& c) {
 V3 rayThrough(const Camera& c, int32_t x, int32_t y, int32_t width, int32_t height) {
     const float aspect = float(width) / float(height);
     const float sx = ((x + 0.5f) / width - 0.5f) / 0.5f * aspect, sy = ((y + 0.5f) / height - 0.5f) / 0.5f;
-    const V3 k = normalize({sx, sy, -1.0f / std::tan(c.fov * 3.14159265f / 360.0f)});
+    const V3 k = normalize(V3{sx, sy, -1.0f / std::tan(c.fov * 3.14159265f / 360.0f)});
     const V3 u = cross(c.dir, c.up);
     return normalize(k.x * u + k.y * c.up + (-k.z) * c.dir);
 }

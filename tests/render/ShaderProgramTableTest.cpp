@@ -15,6 +15,7 @@
 #include "render/UniformSlotTable.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/HeadlessGl.h"
+#include "tests/support/ProgramStages.h"
 
 namespace vantrel {
 namespace {
@@ -38,10 +39,9 @@ std::vector<int32_t> unitsOf(int32_t program) {
 
 // The GLSL text of every stage of `program`, in stage-table order.
 std::string sourceOf(int32_t program) {
-    int32_t cursor = 0;
-    for (int32_t p = 0; p < program; ++p) cursor += ProgramStageCounts[p];
+    const int32_t first = test::firstStageOf(program);
     std::string text;
-    for (int32_t s = 0; s < ProgramStageCounts[program]; ++s) text += ShaderStageTable[cursor + s].source;
+    for (int32_t s = 0; s < ProgramStageCounts[program]; ++s) text += ShaderStageTable[first + s].source;
     return text;
 }
 

@@ -20,6 +20,7 @@
 #include "tests/graph/GraphFixture.h"
 #include "tests/render/RenderTestSupport.h"
 #include "tests/support/HeadlessGl.h"
+#include "tests/support/Vector3.h"
 
 namespace vantrel {
 namespace {
@@ -34,16 +35,7 @@ constexpr int32_t RingSize = 4;
 
 // ---- Small vector maths in double precision, for the pictures and the reference. ----
 
-struct Vec3 {
-    double x = 0, y = 0, z = 0;
-};
-Vec3 operator+(Vec3 a, Vec3 b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
-Vec3 operator-(Vec3 a, Vec3 b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
-Vec3 operator*(Vec3 a, double s) { return {a.x * s, a.y * s, a.z * s}; }
-double dot(Vec3 a, Vec3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-Vec3 cross(Vec3 a, Vec3 b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
-double length(Vec3 a) { return std::sqrt(dot(a, a)); }
-Vec3 normalize(Vec3 a) { return a * (1.0 / length(a)); }
+using Vec3 = test::Vector3<double>;
 
 struct Camera {
     Vec3 position{0, 0, 5};
@@ -134,7 +126,7 @@ Frame planeFrame(const Camera& camera, const Noise& noise, int32_t frameNumber, 
             const Vec3 j = noise.jitter(x, y, frameNumber % 4);
             const double sx = ((x + 0.5 + j.x) / Width - 0.5) / 0.5 * aspect;
             const double sy = ((y + 0.5 + j.y) / Height - 0.5) / 0.5;
-            const Vec3 k = normalize({sx, sy, -1.0 / tanHalf});
+            const Vec3 k = normalize(Vec3{sx, sy, -1.0 / tanHalf});
             const Vec3 d = normalize(u * k.x + v * k.y + w * k.z);
             const double t = -camera.position.z / d.z;
             const Vec3 hit = camera.position + d * t;
@@ -282,7 +274,7 @@ Result referenceFilter(const std::array<const Frame*, RingSize>& slots, const Fr
                 if (r == 0) {
                     const double a0 = sumDistance / wf;
                     out[3] = a0;
-                    const Vec3 k = normalize({scx, scy, -1 / cam0.tanHalf});
+                    const Vec3 k = normalize(Vec3{scx, scy, -1 / cam0.tanHalf});
                     const Vec3 d = normalize(cam0.u * k.x + cam0.v * k.y + cam0.w * k.z);
                     surface = cam0.position + d * a0;
                     mean0 = md;
@@ -470,7 +462,7 @@ TEST_F(TemporalFilterTest, StaticFramesOfDifferentJitterGiveTheWeightedAverageOf
                 const double wave = std::sin(0.7 * x + 1.3 * y + 0.4 * k);
                 frames[k].set(x, y, {0.5 + 0.4 * wave, 0.3 + 0.2 * std::cos(0.5 * x - 0.9 * y), (x % 5) * 0.3},
                               4.0 + 0.05 * x + 0.3 * (y > 9) + 0.001 * k);
-                frames[k].setNormal(x, y, normalize({0.3 * wave, 0.2 * (x % 3), 1.0}));
+                frames[k].setNormal(x, y, normalize(Vec3{0.3 * wave, 0.2 * (x % 3), 1.0}));
             }
         }
         frames[k].set(20, 10, {40.0, 35.0, 30.0}, 4.5);  // a bright sample, damped by the Karis weights
@@ -488,7 +480,7 @@ TEST_F(TemporalFilterTest, CornerPixelsNeverReachTheColour) {
     // Camera values far from the picture's: any of them in a tap would show.
     Camera camera;
     camera.position = {300, -200, 900};
-    camera.direction = normalize({0.6, 0, -0.8});
+    camera.direction = normalize(Vec3{0.6, 0, -0.8});
     camera.up = {0, 1, 0};
     camera.fov = 100;
     const Vec3 colour{0.2, 0.4, 0.3};

@@ -120,33 +120,31 @@ TEST(Startup, EscapeEndsNormallyWhileClosingTheWindowExitsAtOnce) {
     }
 }
 
-TEST(Startup, MissingEntryPointShowsItsNameAndEndsBeforeAnythingElse) {
-    test::ScriptedPlatform platform;
-    platform.missingEntryPoint = "glDebugMessageInsertARB";
-    NotingStages stages(platform, 273.0f);
-    runProduction(platform, stages, TestSizes);
-    const std::vector<std::string> expected = {
-        "openWindow 64x36", "messageBox glDebugMessageInsertARB: OpenGL function pointer unavailable.", "exit"};
-    EXPECT_EQ(platform.log(), expected);
-}
-
-TEST(Startup, AProgramThatDoesNotBuildStopsStartUpBeforeTheMusic) {
-    test::ScriptedPlatform platform;
-    NotingStages stages(platform, 273.0f);
-    stages.programsBuild = false;
-    runProduction(platform, stages, TestSizes);
-    const std::vector<std::string> expected = {"openWindow 64x36", "showWindow", "swap", "createGraphAndLoadProject",
-                                               "buildAllPrograms"};
-    EXPECT_EQ(platform.log(), expected) << "no music, no frame";
-}
-
-TEST(Startup, NoWindowEndsStartUpSilently) {
-    test::ScriptedPlatform platform;
-    platform.windowOpens = false;
-    NotingStages stages(platform, 273.0f);
-    runProduction(platform, stages, TestSizes);
-    const std::vector<std::string> expected = {"openWindow 64x36"};
-    EXPECT_EQ(platform.log(), expected);
+TEST(Startup, AFailingStartUpStepEndsBeforeTheMusic) {
+    struct Row {
+        void (*breakIt)(test::ScriptedPlatform& platform, NotingStages& stages);
+        std::vector<std::string> log;
+        const char* why;
+    };
+    const Row rows[] = {
+        {[](test::ScriptedPlatform& platform, NotingStages&) { platform.missingEntryPoint = "glDebugMessageInsertARB"; },
+         {"openWindow 64x36", "messageBox glDebugMessageInsertARB: OpenGL function pointer unavailable.", "exit"},
+         "a missing entry point is named and ends everything before anything else"},
+        {[](test::ScriptedPlatform&, NotingStages& stages) { stages.programsBuild = false; },
+         {"openWindow 64x36", "showWindow", "swap", "createGraphAndLoadProject", "buildAllPrograms"},
+         "a program that does not build: no music, no frame"},
+        {[](test::ScriptedPlatform& platform, NotingStages&) { platform.windowOpens = false; },
+         {"openWindow 64x36"},
+         "no window: start-up ends silently"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.why);
+        test::ScriptedPlatform platform;
+        NotingStages stages(platform, 273.0f);
+        row.breakIt(platform, stages);
+        runProduction(platform, stages, TestSizes);
+        EXPECT_EQ(platform.log(), row.log);
+    }
 }
 
 }  // namespace

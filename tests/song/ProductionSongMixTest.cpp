@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,6 @@ namespace vantrel::song {
 namespace {
 
 constexpr double Rate = 44100.0;
-constexpr double Pi = 3.14159265358979323846;
 constexpr int ProductionBeats = 273;  // the project's end time: the picture stops there
 constexpr uint32_t ProductionFrames = 6'174'000;  // 273 beats at 117 BPM, 140 s
 
@@ -58,7 +58,7 @@ struct Biquad {
 // built at 44.1 kHz; at 48 kHz they give the coefficients the recommendation tabulates.
 Biquad kShelf(double rate) {
     const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
-    const double k = std::tan(Pi * f0 / rate);
+    const double k = std::tan(std::numbers::pi * f0 / rate);
     const double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
     const double a0 = 1.0 + k / q + k * k;
     return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
@@ -67,7 +67,7 @@ Biquad kShelf(double rate) {
 
 Biquad kHighPass(double rate) {
     const double f0 = 38.13547087602444, q = 0.5003270373238773;
-    const double k = std::tan(Pi * f0 / rate);
+    const double k = std::tan(std::numbers::pi * f0 / rate);
     const double a0 = 1.0 + k / q + k * k;
     return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
 }
@@ -123,7 +123,7 @@ TEST(ProductionSongMix, LoudnessMeterReadsSinesAsTheRecommendationSays) {
     // A full-scale 1 kHz sine in one channel reads -3.01 LKFS; in both, 3.01 dB more.
     const size_t frames = 441000;
     std::vector<double> sine(2 * frames);
-    for (size_t i = 0; i < frames; ++i) sine[2 * i] = sine[2 * i + 1] = std::sin(2 * Pi * 997.0 * i / Rate);
+    for (size_t i = 0; i < frames; ++i) sine[2 * i] = sine[2 * i + 1] = std::sin(2 * std::numbers::pi * 997.0 * i / Rate);
     const double full = integratedLoudness(sine, 0, frames);
     EXPECT_NEAR(full, 0.0, 0.05);
     std::vector<double> half(sine);
@@ -210,7 +210,7 @@ TEST(ProductionSongMix, RenderedSongMeetsTheMixTargets) {
         SCOPED_TRACE("low end in mono");
         // Below about 120 Hz (two 2nd-order Butterworth low-passes in cascade) the side
         // signal stays 20 dB under the mid signal over the whole song.
-        const double w = 2 * Pi * 120.0 / Rate, alpha = std::sin(w) / (2 * 0.7071067811865476), c = std::cos(w);
+        const double w = 2 * std::numbers::pi * 120.0 / Rate, alpha = std::sin(w) / (2 * 0.7071067811865476), c = std::cos(w);
         const double a0 = 1 + alpha;
         const Biquad lowPass{(1 - c) / 2 / a0, (1 - c) / a0, (1 - c) / 2 / a0, -2 * c / a0, (1 - alpha) / a0};
         Biquad mid[2] = {lowPass, lowPass}, side[2] = {lowPass, lowPass};

@@ -215,6 +215,12 @@ TEST(ProjectTool, StreamFilesRoundTripAndRejectPartialElements) {
     std::filesystem::remove_all(dir);
 }
 
+TEST(ProjectTool, IntegersAreDecimalEvenWithALeadingZero) {
+    // Octal would read 010 as 8.
+    const StreamSet s = build("end 1\noutput a\nnode a Value\n  in int 010\n  in int -007\n  out int\n");
+    EXPECT_EQ(s.words, (std::vector<uint32_t>{10, static_cast<uint32_t>(-7)}));
+}
+
 TEST(ProjectTool, BuildReportsErrorsWithTheirLine) {
     // {source, line, words of the message}
     const struct {
@@ -259,6 +265,7 @@ TEST(ProjectTool, BuildReportsErrorsWithTheirLine) {
         {"end 1\nnode a Animation\n  out float\n  key 0 = 1\n", 4, "a key outside a channel"},
         {"end 1\nnode a Value\n  in float 1.5x\n", 3, "must be a number"},
         {"end 1\nnode a Value\n  in int 1.5\n", 3, "must be an integer"},
+        {"end 1\nnode a Value\n  in int 0x10\n", 3, "must be an integer"},
         {"end 1\nnode a Value\n  in wobbly 1\n", 3, "unknown value kind"},
         {"end 1\nnode a Value\nnode a Value\n", 3, "defined twice"},
         {"end 1\nnode system Value\n", 2, "cannot name a node"},

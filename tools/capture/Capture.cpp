@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "base/SongTempo.h"
 #include "tools/capture/CaptureOutputs.h"
 #include "tools/capture/ContactSheet.h"
 #include "tools/capture/FrameSchedule.h"
@@ -119,7 +120,7 @@ int runCapture(const CaptureRequest& request, const char* program) {
     int64_t soundFrames = 0;
     if (wantsVideo) {
         const int64_t from = songFrameOfVideoFrame(video.first, rate), to = songFrameOfVideoFrame(video.end, rate);
-        std::fprintf(stderr, "%s: rendering the song up to %.2f s\n", program, double(to) / 44100.0);
+        std::fprintf(stderr, "%s: rendering the song up to %.2f s\n", program, double(to) / SampleRate);
         std::vector<double> samples;
         if (!session.renderSong(from, to, samples, error)) return run.fail(error);
         soundFrames = to - from;

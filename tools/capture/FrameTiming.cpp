@@ -8,7 +8,7 @@
 namespace vantrel::capture {
 namespace {
 
-constexpr int64_t SongRate = 44'100;      // frames per second
+constexpr int64_t SongRate = static_cast<int64_t>(SampleRate);  // frames per second
 constexpr int64_t MaxRatePart = 1'000'000;  // keeps k x 44,100 x D far from overflow
 
 bool parsePositive(const std::string& text, int64_t& value) {

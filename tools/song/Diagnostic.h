@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vantrel::song {
@@ -18,6 +19,17 @@ inline bool hasErrors(const std::vector<Diagnostic>& diagnostics) {
     }
     return false;
 }
+
+// Where a compile's findings go, in the order they are found.
+class Diagnostics {
+public:
+    explicit Diagnostics(std::vector<Diagnostic>& list) : list_(list) {}
+    void error(int line, std::string message) { list_.push_back({line, true, std::move(message)}); }
+    void warning(int line, std::string message) { list_.push_back({line, false, std::move(message)}); }
+
+private:
+    std::vector<Diagnostic>& list_;
+};
 
 // "FILE:LINE: error: message" (no line part for line 0).
 inline std::string formatDiagnostic(const std::string& file, const Diagnostic& d) {

@@ -2,14 +2,18 @@
 
 #include <algorithm>
 
+#include "audio/Waveform.h"
 #include "tools/song/SongVocabulary.h"
 
 namespace vantrel::song {
 
 namespace {
 
-constexpr uint8_t FirstTableSelector = 5;   // waveform selectors 5..19 play tables 0..14
-constexpr uint8_t LastTableSelector = 19;
+// Waveform selectors that play a wavetable, and the table each plays.
+bool playsTable(uint8_t selector) {
+    return selector >= waveformselector::FirstWavetable && selector < waveformselector::Sine;
+}
+int tableOf(uint8_t selector) { return selector - waveformselector::FirstWavetable; }
 
 std::string quoted(const StripRecord& s) {
     switch (s.role) {
@@ -75,19 +79,21 @@ private:
             if (s.envelope[EnvBendRange] > MaxBendRange) {
                 error(s.envelopeLine ? s.envelopeLine : line,
                       quoted(s) + ": envelope bend range " + std::to_string(s.envelope[EnvBendRange]) +
-                          " is above 24 semitones");
+                          " is above " + std::to_string(MaxBendRange) + " semitones");
             }
             for (int m = 0; m < 16; ++m) module(s, m);
         }
-        if (s.effects.size() > 255) error(line, quoted(s) + ": at most 255 effects per strip");
+        if (s.effects.size() > static_cast<size_t>(MaxEffects)) {
+            error(line, quoted(s) + ": at most " + std::to_string(MaxEffects) + " effects per strip");
+        }
         for (size_t e = 0; e < s.effects.size(); ++e) {
             const EffectSlot& fx = s.effects[e];
             const int at = fx.line ? fx.line : line;
             if (fx.type >= SourceEffectTypes) {
                 warning(at, quoted(s) + ": effect " + std::to_string(e + 1) + " has type " + std::to_string(fx.type) +
                                 ", which passes the block through");
-            } else if (fx.type == 4 && fx.params[4] >= FirstTableSelector && fx.params[4] <= LastTableSelector) {
-                usesTable(at, quoted(s) + " flanger", fx.params[4] - FirstTableSelector);
+            } else if (fx.type == effecttype::Flanger && playsTable(fx.params[flangerparameter::Waveform])) {
+                usesTable(at, quoted(s) + " flanger", tableOf(fx.params[flangerparameter::Waveform]));
             }
         }
         for (int c = 0; c < 16; ++c) lane(s, c);
@@ -118,7 +124,7 @@ private:
         }
         if (kind == 1 || kind == 6) {
             const uint8_t wave = bytes[kind == 1 ? 1 : 6];
-            if (wave >= FirstTableSelector && wave <= LastTableSelector) usesTable(line, who, wave - FirstTableSelector);
+            if (playsTable(wave)) usesTable(line, who, tableOf(wave));
         }
         if (kind == 12 && bytes[1] <= 15 && bytes[2] <= 15) {
             // Tables first..last in turn, then last for good (only last when first > last).
@@ -132,7 +138,10 @@ private:
 
     void lane(const StripRecord& s, int c) {
         const std::vector<LaneTarget>& targets = s.lanes[c];
-        if (targets.size() > 255) error(s.line, quoted(s) + ": lane " + std::to_string(c) + " has more than 255 targets");
+        if (targets.size() > static_cast<size_t>(MaxLaneTargets)) {
+            error(s.line, quoted(s) + ": lane " + std::to_string(c) + " has more than " +
+                              std::to_string(MaxLaneTargets) + " targets");
+        }
         for (const LaneTarget& t : targets) {
             const int line = t.line ? t.line : s.line;
             const std::string who = quoted(s) + " lane " + std::to_string(c);

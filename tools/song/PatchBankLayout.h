@@ -12,7 +12,9 @@ namespace vantrel::song {
 
 // The block's layout is audio/PatchBankFormat.h, shared with the synthesizer.
 using patchbank::MaxBuses;
+using patchbank::MaxEffects;
 using patchbank::MaxInstruments;
+using patchbank::MaxLaneTargets;
 using patchbank::WavetableCount;
 using patchbank::WavetableLength;
 constexpr int EffectParamBytes = patchbank::EffectParameterBytes;

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace vantrel::song {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 
 // What one source may make the compiler place, far beyond any song (the song buffer's
 // 420 s hold 144,704 ticks): a few lines of `play ... times 100000` would otherwise take
@@ -68,7 +68,7 @@ public:
         uint32_t last = 0;
         for (uint32_t t = t1; t <= t2; ++t) {
             double f = t2 == t1 ? 1.0 : static_cast<double>(t - t1) / static_cast<double>(t2 - t1);
-            if (r.smooth) f = 0.5 - 0.5 * std::cos(Pi * f);
+            if (r.smooth) f = 0.5 - 0.5 * std::cos(std::numbers::pi * f);
             const double v = r.from + (r.to - r.from) * f;
             // Bends: -1..1 as 0..16384 (8192 = none); controllers 0..127.
             const uint32_t value =

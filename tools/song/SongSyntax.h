@@ -1,17 +1,22 @@
 #pragma once
 // The words of a song source: statements, beat positions, notes and numbers.
 #include <cstdint>
+#include <numeric>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "audio/FrameCounts.h"
+#include "base/SongTempo.h"
 
 namespace vantrel::song {
 
-// 44,100 x 60 / 117 / TickFrames (128) = 55125 / 312 ticks per beat (about 176.68).
-constexpr int64_t TickBeatNumerator = 55125;
-constexpr int64_t TickBeatDenominator = 312;
+// Ticks per beat, SampleRate x 60 / BeatsPerMinute / TickFrames, as a reduced fraction:
+// 55125 / 312 (about 176.68).
+constexpr int64_t FramesPerMinute = static_cast<int64_t>(SampleRate) * 60;
+constexpr int64_t BeatTickFrames = int64_t{BeatsPerMinute} * TickFrames;  // a minute's beats, a tick each
+constexpr int64_t TickBeatNumerator = FramesPerMinute / std::gcd(FramesPerMinute, BeatTickFrames);
+constexpr int64_t TickBeatDenominator = BeatTickFrames / std::gcd(FramesPerMinute, BeatTickFrames);
 
 // A beat position or length, kept exact so that every event rounds from its own time.
 // 128-bit parts: a few sums of fractions with nine-digit parts cannot overflow.

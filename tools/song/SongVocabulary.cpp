@@ -1,10 +1,12 @@
 #include "tools/song/SongVocabulary.h"
 
-#include <charconv>
 #include <cstring>
 
 #include "audio/EffectRecord.h"
+#include "audio/EffectTypes.h"
 #include "audio/ModuleKinds.h"
+#include "audio/Waveform.h"
+#include "tools/song/SongSyntax.h"
 
 namespace vantrel::song {
 
@@ -12,11 +14,7 @@ namespace {
 
 using S = ValueStyle;
 
-// Waveform selectors: 0 silence, 1 saw, 2 square, 3 triangle, 4 noise, 5..19 wavetables
-// 0..14, 20 and above sine.
-constexpr uint8_t SineSelector = 20;
-constexpr int WavetableSelectorBase = 5;
-constexpr int WaveformTables = 15;
+namespace wave = waveformselector;
 
 // How each module parameter (by index p1..) is written in a source. Names, defaults and
 // highest values are the synthesizer's ModuleKinds table, in the same order.
@@ -65,73 +63,27 @@ const KindRules ModuleRules[SourceModuleKinds] = {
     VANTREL_RULES(WaveSequenceRules),
 };
 
-// Effect parameters: the plain ones by name, and the per-band fields of the multiband
-// types (band b's field f is p(stride * b + f); the stage after the bands is the sum).
-struct EffectParamRule {
-    const char* name;
-    uint8_t index;
-    uint8_t defaultValue;
+// Effect parameters written in another style than a byte (by type, index).
+struct EffectStyleRule {
+    int type;
+    int index;
     ValueStyle style;
 };
+constexpr EffectStyleRule EffectStyles[] = {{effecttype::Flanger, flangerparameter::Waveform, S::Waveform}};
 
-struct BandField {
-    const char* name;  // "" when a band has one field: "band3" rather than "band3.gain"
-    uint8_t defaultValue;
-};
+ValueStyle effectParamStyle(int type, int index) {
+    for (const EffectStyleRule& rule : EffectStyles) {
+        if (rule.type == type && rule.index == index) return rule.style;
+    }
+    return S::Byte;
+}
 
-struct EffectRules {
-    const EffectParamRule* params;
-    int paramCount;
-    int stride;  // 0: no bands
-    bool hasSum;
-    const char* sumName;
-    const BandField* fields;
-    int fieldCount;
-};
-
-constexpr int SplitBands = 8;
-
-// Delay time: floor((p2 + 1) * 176400 / 256) frames, 689 per step.
-constexpr EffectParamRule DelayParams[] = {
-    {"wet", 0, 0, S::Byte}, {"feedback", 1, 0, S::Byte}, {"time", 2, 31, S::Byte}, {"dry", 3, 255, S::Byte}};
-constexpr EffectParamRule CompressorParams[] = {{"input", 54, 127, S::Byte}};
-constexpr BandField CompressorFields[] = {{"gain", 127},  {"threshold", 127}, {"attack", 0},
-                                          {"ratio", 0},   {"release", 64},    {"makeup", 127}};
-constexpr EffectParamRule DistortionParams[] = {
-    {"drive", 0, 127, S::Byte}, {"knee", 1, 0, S::Byte}, {"boost", 2, 127, S::Byte}, {"ceiling", 3, 255, S::Byte}};
-constexpr EffectParamRule SampleHoldParams[] = {{"rate", 0, 0, S::Byte}};
-constexpr EffectParamRule FlangerParams[] = {{"depth", 0, 2, S::Byte},
-                                             {"rate", 1, 64, S::Byte},
-                                             {"sweep", 2, 128, S::Byte},
-                                             {"mix", 3, 128, S::Byte},
-                                             {"waveform", 4, SineSelector, S::Waveform}};
-constexpr BandField EqFields[] = {{"", 127}};
-constexpr EffectParamRule MultibandDelayParams[] = {
-    {"fbtime", 16, 0, S::Byte}, {"feedback", 17, 0, S::Byte}, {"dry", 18, 0, S::Byte}};
-constexpr BandField MultibandDelayFields[] = {{"time", 0}, {"level", 255}};
-constexpr BandField SaturatorFields[] = {{"gain", 127}, {"drive", 0}};
-
-#define VANTREL_LIST(a) a, static_cast<int>(sizeof(a) / sizeof(a[0]))
-const EffectRules EffectRuleTable[SourceEffectTypes] = {
-    {VANTREL_LIST(DelayParams), 0, false, "", nullptr, 0},
-    {VANTREL_LIST(CompressorParams), 6, true, "sum", VANTREL_LIST(CompressorFields)},
-    {VANTREL_LIST(DistortionParams), 0, false, "", nullptr, 0},
-    {VANTREL_LIST(SampleHoldParams), 0, false, "", nullptr, 0},
-    {VANTREL_LIST(FlangerParams), 0, false, "", nullptr, 0},
-    {nullptr, 0, 1, true, "out", VANTREL_LIST(EqFields)},
-    {VANTREL_LIST(MultibandDelayParams), 2, false, "", VANTREL_LIST(MultibandDelayFields)},
-    {nullptr, 0, 2, true, "sum", VANTREL_LIST(SaturatorFields)},
-};
-#undef VANTREL_LIST
 #undef VANTREL_RULES
 
+// A whole number, also written with a leading '+'.
 bool parseInt(std::string_view text, long& out) {
-    if (text.empty()) return false;
-    const char* begin = text.data();
-    const char* end = text.data() + text.size();
-    if (*begin == '+') ++begin;
-    auto [ptr, ec] = std::from_chars(begin, end, out);
-    return ec == std::errc() && ptr == end && begin != end;
+    if (!text.empty() && text[0] == '+') text.remove_prefix(1);
+    return parseInteger(text, out);
 }
 
 // "p12" -> 12; -1 when not of that form.
@@ -218,38 +170,54 @@ void defaultModuleBytes(int kind, uint8_t bytes[16]) {
 
 int findEffectType(std::string_view name) {
     for (int t = 0; t < SourceEffectTypes; ++t) {
-        if (name == vantrel::EffectTypes[t].name) return t;
+        if (name == EffectTypes[t].name) return t;
     }
     return -1;
 }
 
-const char* effectTypeName(int type) { return validType(type) ? vantrel::EffectTypes[type].name : "pass-through"; }
+const char* effectTypeName(int type) { return validType(type) ? EffectTypes[type].name : "pass-through"; }
 
 std::string effectTypeNames() {
     std::string s;
-    for (int t = 0; t < SourceEffectTypes; ++t) s += (t ? ", " : "") + std::string(vantrel::EffectTypes[t].name);
+    for (int t = 0; t < SourceEffectTypes; ++t) s += (t ? ", " : "") + std::string(EffectTypes[t].name);
     return s;
 }
+
+namespace {
+
+// The stages of a multiband type: its bands, and the sum stage when that has fields too.
+int bandStages(const EffectTypeInfo& info) { return info.sumName ? SplitStages : SplitBands; }
+
+int bandFieldCount(const EffectTypeInfo& info) {
+    int n = 0;
+    while (n < 6 && info.bandFields[n].name) ++n;
+    return n;
+}
+
+template <class Visit>
+void forEachParameter(const EffectTypeInfo& info, Visit&& visit) {
+    for (const EffectParameter& parameter : info.parameters) {
+        if (!parameter.name) break;
+        visit(parameter);
+    }
+}
+
+}  // namespace
 
 std::optional<EffectParamRef> findEffectParam(int type, std::string_view name) {
     const long raw = rawIndex(name);
     if (raw >= 0) {
-        if (raw >= 4096) return std::nullopt;
-        EffectParamRef ref{static_cast<int>(raw), 1, 1, S::Byte};
-        if (validType(type)) {
-            const EffectRules& r = EffectRuleTable[type];
-            for (int i = 0; i < r.paramCount; ++i) {
-                if (r.params[i].index == raw) ref.style = r.params[i].style;
-            }
-        }
-        return ref;
+        if (raw >= EffectParameterCount) return std::nullopt;
+        return EffectParamRef{static_cast<int>(raw), 1, 1, effectParamStyle(type, static_cast<int>(raw))};
     }
     if (!validType(type)) return std::nullopt;
-    const EffectRules& r = EffectRuleTable[type];
-    for (int i = 0; i < r.paramCount; ++i) {
-        if (name == r.params[i].name) return EffectParamRef{r.params[i].index, 1, 1, r.params[i].style};
-    }
-    if (r.stride == 0) return std::nullopt;
+    const EffectTypeInfo& info = EffectTypes[type];
+    std::optional<EffectParamRef> found;
+    forEachParameter(info, [&](const EffectParameter& parameter) {
+        if (!found && name == parameter.name)
+            found = EffectParamRef{parameter.index, 1, 1, effectParamStyle(type, parameter.index)};
+    });
+    if (found || info.bandStride == 0) return found;
     // "band3.threshold", "bands.threshold", "all.threshold", "sum.threshold"; for a
     // one-field band just "band3", "bands", "all" and the sum stage's own name.
     std::string_view stage = name, field;
@@ -258,30 +226,33 @@ std::optional<EffectParamRef> findEffectParam(int type, std::string_view name) {
         field = name.substr(dot + 1);
     }
     int f = -1;
-    for (int i = 0; i < r.fieldCount; ++i) {
-        if (field == r.fields[i].name) f = i;
+    for (int i = 0; i < bandFieldCount(info); ++i) {
+        if (field == info.bandFields[i].name) f = i;
     }
     if (f < 0) return std::nullopt;
-    if (stage == "bands") return EffectParamRef{f, SplitBands, r.stride, S::Byte};
-    if (stage == "all") return EffectParamRef{f, SplitBands + (r.hasSum ? 1 : 0), r.stride, S::Byte};
-    if (r.hasSum && stage == r.sumName) return EffectParamRef{r.stride * SplitBands + f, 1, 1, S::Byte};
+    const int stride = info.bandStride;
+    if (stage == "bands") return EffectParamRef{f, SplitBands, stride, S::Byte};
+    if (stage == "all") return EffectParamRef{f, bandStages(info), stride, S::Byte};
+    if (info.sumName && stage == info.sumName) return EffectParamRef{stride * SplitBands + f, 1, 1, S::Byte};
     if (stage.size() == 5 && stage.substr(0, 4) == "band" && stage[4] >= '0' && stage[4] < '0' + SplitBands) {
-        return EffectParamRef{r.stride * (stage[4] - '0') + f, 1, 1, S::Byte};
+        return EffectParamRef{stride * (stage[4] - '0') + f, 1, 1, S::Byte};
     }
     return std::nullopt;
 }
 
 std::string effectParamName(int type, int index) {
     if (validType(type)) {
-        const EffectRules& r = EffectRuleTable[type];
-        for (int i = 0; i < r.paramCount; ++i) {
-            if (r.params[i].index == index) return r.params[i].name;
-        }
-        const int stages = SplitBands + (r.hasSum ? 1 : 0);
-        if (r.stride > 0 && index >= 0 && index < stages * r.stride && index % r.stride < r.fieldCount) {
-            const int band = index / r.stride;
-            const std::string stageName = band < SplitBands ? "band" + std::to_string(band) : std::string(r.sumName);
-            const char* field = r.fields[index % r.stride].name;
+        const EffectTypeInfo& info = EffectTypes[type];
+        std::string found;
+        forEachParameter(info, [&](const EffectParameter& parameter) {
+            if (found.empty() && parameter.index == index) found = parameter.name;
+        });
+        if (!found.empty()) return found;
+        const int stride = info.bandStride;
+        if (stride > 0 && index >= 0 && index < bandStages(info) * stride && index % stride < bandFieldCount(info)) {
+            const int band = index / stride;
+            const std::string stageName = band < SplitBands ? "band" + std::to_string(band) : std::string(info.sumName);
+            const char* field = info.bandFields[index % stride].name;
             return *field ? stageName + "." + field : stageName;
         }
     }
@@ -290,29 +261,28 @@ std::string effectParamName(int type, int index) {
 
 std::string effectParamNames(int type) {
     if (!validType(type)) return "";
-    const EffectRules& r = EffectRuleTable[type];
+    const EffectTypeInfo& info = EffectTypes[type];
     std::string s;
-    for (int i = 0; i < r.paramCount; ++i) s += (i ? ", " : "") + std::string(r.params[i].name);
-    if (r.stride > 0) {
+    forEachParameter(info, [&](const EffectParameter& parameter) { s += (s.empty() ? "" : ", ") + std::string(parameter.name); });
+    if (info.bandStride > 0) {
+        const int fieldCount = bandFieldCount(info);
         std::string fields;
-        for (int i = 0; i < r.fieldCount; ++i) fields += (i ? "|" : "") + std::string(r.fields[i].name);
-        const std::string suffix = fields.empty() ? "" : "." + (r.fieldCount > 1 ? "{" + fields + "}" : fields);
-        s += (s.empty() ? "" : ", ") + std::string("band0..band7") + suffix + ", bands" + suffix + ", all" + suffix;
-        if (r.hasSum) s += ", " + std::string(r.sumName) + suffix;
+        for (int i = 0; i < fieldCount; ++i) fields += (i ? "|" : "") + std::string(info.bandFields[i].name);
+        const std::string suffix = fields.empty() ? "" : "." + (fieldCount > 1 ? "{" + fields + "}" : fields);
+        s += (s.empty() ? "" : ", ") + std::string("band0..band") + std::to_string(SplitBands - 1) + suffix + ", bands" +
+             suffix + ", all" + suffix;
+        if (info.sumName) s += ", " + std::string(info.sumName) + suffix;
     }
     return s;
 }
 
 void defaultEffectParams(int type, uint8_t* params) {
-    std::memset(params, 0, 4096);
+    std::memset(params, 0, EffectParameterCount);
     if (!validType(type)) return;
-    const EffectRules& r = EffectRuleTable[type];
-    for (int i = 0; i < r.paramCount; ++i) params[r.params[i].index] = r.params[i].defaultValue;
-    if (r.stride > 0) {
-        const int stages = SplitBands + (r.hasSum ? 1 : 0);
-        for (int b = 0; b < stages; ++b) {
-            for (int f = 0; f < r.fieldCount; ++f) params[r.stride * b + f] = r.fields[f].defaultValue;
-        }
+    const EffectTypeInfo& info = EffectTypes[type];
+    forEachParameter(info, [&](const EffectParameter& parameter) { params[parameter.index] = parameter.defaultValue; });
+    for (int b = 0; b < (info.bandStride > 0 ? bandStages(info) : 0); ++b) {
+        for (int f = 0; f < bandFieldCount(info); ++f) params[info.bandStride * b + f] = info.bandFields[f].defaultValue;
     }
 }
 
@@ -325,18 +295,20 @@ bool parseValue(ValueStyle style, std::string_view text, uint8_t& out, std::stri
         if (t == "off" || t == "no") { out = 0; return true; }
         break;
     case S::Waveform: {
+        // Selectors 0..4 by name, then the wavetables and the sine.
         static const char* Names[] = {"silence", "saw", "square", "triangle", "noise"};
-        for (int i = 0; i < 5; ++i) {
+        for (int i = 0; i < wave::FirstWavetable; ++i) {
             if (t == Names[i]) { out = static_cast<uint8_t>(i); return true; }
         }
-        if (t == "sine") { out = SineSelector; return true; }
+        if (t == "sine") { out = wave::Sine; return true; }
         if (t.rfind("table", 0) == 0 && t.size() > 5) {
             if (!parseInt(text.substr(5), v) || v < 0 || t[5] == '+') break;
-            if (v >= WaveformTables) {
-                why = "wavetable index " + std::to_string(v) + " is out of reach: a waveform plays tables 0..14";
+            if (v >= wave::Wavetables) {
+                why = "wavetable index " + std::to_string(v) + " is out of reach: a waveform plays tables 0.." +
+                      std::to_string(wave::Wavetables - 1);
                 return false;
             }
-            out = static_cast<uint8_t>(WavetableSelectorBase + v);
+            out = static_cast<uint8_t>(wave::FirstWavetable + v);
             return true;
         }
         break;

@@ -1,12 +1,14 @@
 #pragma once
 // The words a song source uses for module kinds, effect types and their parameter bytes.
-// Module kind, parameter and effect type names are the synthesizer's own (ModuleKinds,
-// EffectTypes); this adds what only the source needs: defaults, how values are written,
-// the names of effect parameters, and the bytes that must stay in range.
+// Names, defaults and layouts are the synthesizer's own (ModuleKinds, EffectTypes); this
+// adds what only the source needs: how values are written and the bytes that must stay in
+// range.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "audio/EffectTypes.h"
 
 namespace vantrel::song {
 
@@ -39,7 +41,7 @@ constexpr const char* InputModeNames[4] = {"none", "add", "load", "swap"};
 constexpr const char* OutputModeNames[4] = {"none", "store", "add", "swap"};
 
 constexpr int SourceModuleKinds = 13;  // kinds 0..12; 13..15 behave as 0 and are not named
-constexpr int SourceEffectTypes = 8;
+constexpr int SourceEffectTypes = EffectTypeCount;
 
 // Module kinds by the synthesizer's names ("oscillator", "resonant-filter", ...); -1 if none.
 int findModuleKind(std::string_view name);
@@ -71,7 +73,7 @@ struct EffectParamRef {
 std::optional<EffectParamRef> findEffectParam(int type, std::string_view name);
 std::string effectParamName(int type, int index);  // "pN" when it has no name
 std::string effectParamNames(int type);
-void defaultEffectParams(int type, uint8_t* params /* 4096 */);
+void defaultEffectParams(int type, uint8_t* params /* EffectParameterCount */);
 
 // Parses a value written in `style`. Returns false with a reason for a bad value.
 bool parseValue(ValueStyle style, std::string_view text, uint8_t& out, std::string& why);

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "base/SongTempo.h"
+
 namespace vantrel::song {
 
 namespace {
@@ -35,8 +37,9 @@ std::vector<uint8_t> wavFileBytes(const double* interleaved, size_t frames, WavS
     putU32(b, pcm ? 16 : 18);
     putU16(b, pcm ? 1 : 3);  // PCM, IEEE float
     putU16(b, 2);
-    putU32(b, 44100);
-    putU32(b, 44100 * 2 * bytesPerValue);
+    constexpr uint32_t FrameRate = static_cast<uint32_t>(SampleRate);
+    putU32(b, FrameRate);
+    putU32(b, FrameRate * 2 * bytesPerValue);
     putU16(b, 2 * bytesPerValue);
     putU16(b, 8 * bytesPerValue);
     if (!pcm) {
