@@ -23,19 +23,21 @@ set(VANTREL_WIN_I686_DIR "${PROJECT_SOURCE_DIR}/build-win-i686" CACHE PATH
     "Build folder of the i686 Windows cross build (its vantrel.exe is the product)")
 set(VANTREL_WIN_X86_64_DIR "${PROJECT_SOURCE_DIR}/build-win-x86_64" CACHE PATH
     "Build folder of the x86_64 Windows cross build")
-set(VANTREL_SCREENSHOT_BEAT "84" CACHE STRING "Beat of the archive's screenshot (1920x810)")
+set(VANTREL_SCREENSHOT_BEAT "123" CACHE STRING "Beat of the archive's screenshot at 1920x810 (a whole number)")
 option(VANTREL_RELEASE_TRAILER "The release target also renders the trailer (long on a software renderer)" OFF)
 set(VANTREL_TRAILER_FROM "160" CACHE STRING "First beat of the trailer")
 set(VANTREL_TRAILER_TO "176" CACHE STRING "Beat the trailer ends at")
 
 # --- Installed layout (FHS): /usr/bin, /usr/share/vantrel, /usr/share/doc/vantrel -----------
 set(vantrel_programs vantrel vantrel-capture vantrel-song vantrel-project)
-# Written on another branch at the same time; installed once it is part of the build.
+# The director, in builds that make it.
 if(TARGET vantrel-director)
   list(APPEND vantrel_programs vantrel-director)
 endif()
+# GNUInstallDirs' DOCDIR is named after the CMake project ("Vantrel"); the package's is lower case.
+set(vantrel_docdir ${CMAKE_INSTALL_DATADIR}/doc/vantrel)
 install(TARGETS ${vantrel_programs} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${vantrel_docdir})
 
 # The bank travels with the licence of the SoundFont it is made from. Debian keeps that in
 # the SoundFont package's copyright file; without it the package ships no bank.
@@ -70,7 +72,7 @@ elseif(TARGET gm-dls)
 else()
   configure_file(${PROJECT_SOURCE_DIR}/docs/copyright ${vantrel_copyright} COPYONLY)
 endif()
-install(FILES ${vantrel_copyright} DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${vantrel_copyright} DESTINATION ${vantrel_docdir})
 
 # --- Debian package: cmake --build build --target deb -> dist/vantrel_<version>_amd64.deb ---
 set(CPACK_GENERATOR DEB)
@@ -79,20 +81,22 @@ set(CPACK_PACKAGE_VERSION ${VANTREL_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Vantrel developers")
 set(CPACK_PACKAGE_CONTACT "The Vantrel developers <vantrel@invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "real-time audiovisual production of wooden scenes, and its tools")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- vantrel opens a full-screen OpenGL 4.3 window, synthesizes its music in software
- and plays 273 beats (2:20 at 117 BPM) of ray-marched wooden scenes with
- post-processing and captions. vantrel-capture renders it offline to PNG frames
- or video (with ffmpeg), vantrel-song and vantrel-project compile its song and
- project sources. The General MIDI bank of its sample players is included.")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+vantrel opens a full-screen OpenGL 4.3 window, synthesizes its music in
+software and plays 273 beats (2:20 at 117 BPM) of ray-marched wooden scenes
+with post-processing and captions. vantrel-capture renders it offline to PNG
+frames or to video (with ffmpeg), vantrel-song and vantrel-project compile its
+song and project sources. The General MIDI bank of its sample players is
+included.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps names the libraries' packages (SDL2, FreeType, fontconfig, GLVND's GL and
-# EGL, zlib); the captions need a serif font and the headless capture Mesa's drivers.
+# EGL, zlib); SDL opens libGL.so.1 (GLX) at run time, the captions need a serif font and
+# the headless capture Mesa's drivers.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-dejavu-core")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libgl1, fonts-dejavu-core")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "ffmpeg, libgl1-mesa-dri")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
