@@ -40,20 +40,31 @@ if(NOT EXISTS "${SCREENSHOT}" OR NOT EXISTS "${NFO}")
   message(FATAL_ERROR "missing ${SCREENSHOT} or ${NFO}")
 endif()
 
-# Archive name -> file.
-set(entries
-  "screenshot.png=${SCREENSHOT}"
-  "vantrel-x64.exe=${X86_64}"
-  "vantrel.exe=${I686}"
-  "vantrel.nfo=${NFO}")
 file(REMOVE_RECURSE "${STAGE}")
 file(MAKE_DIRECTORY "${STAGE}")
-set(names "")
-foreach(entry IN LISTS entries)
-  string(REGEX MATCH "^([^=]+)=(.*)$" _ "${entry}")
-  file(COPY_FILE "${CMAKE_MATCH_2}" "${STAGE}/${CMAKE_MATCH_1}")
-  file(CHMOD "${STAGE}/${CMAKE_MATCH_1}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-  list(APPEND names "${CMAKE_MATCH_1}")
+# The executables go in without their debugging symbols (most of their size); the builds
+# keep theirs. Stripping leaves the export table, so the fast-GPU exports stay; it writes
+# the current time into the PE header unless SOURCE_DATE_EPOCH gives one.
+foreach(build vantrel.exe:I686:i686 vantrel-x64.exe:X86_64:x86_64)
+  string(REPLACE ":" ";" build "${build}")
+  list(GET build 0 name)
+  list(GET build 1 variable)
+  list(GET build 2 arch)
+  find_program(strip_${arch} NAMES ${arch}-w64-mingw32-strip)
+  if(NOT strip_${arch})
+    message(FATAL_ERROR "no ${arch}-w64-mingw32-strip (Debian: apt-get install binutils-mingw-w64)")
+  endif()
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${EPOCH} "${strip_${arch}}" --strip-all -o "${STAGE}/${name}" "${${variable}}"
+                  RESULT_VARIABLE rc ERROR_VARIABLE error TIMEOUT 120)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${arch}-w64-mingw32-strip failed on ${${variable}} (${rc}): ${error}")
+  endif()
+endforeach()
+file(COPY_FILE "${SCREENSHOT}" "${STAGE}/screenshot.png")
+file(COPY_FILE "${NFO}" "${STAGE}/vantrel.nfo")
+set(names screenshot.png vantrel-x64.exe vantrel.exe vantrel.nfo)
+foreach(name IN LISTS names)
+  file(CHMOD "${STAGE}/${name}" FILE_PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endforeach()
 list(SORT names)
 execute_process(COMMAND touch -d "@${EPOCH}" ${names} WORKING_DIRECTORY "${STAGE}" RESULT_VARIABLE rc TIMEOUT 60)
