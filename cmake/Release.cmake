@@ -52,11 +52,14 @@ if(NOT DEFINED VANTREL_GM_SOUNDFONT_COPYRIGHT AND VANTREL_GM_SOUNDFONT AND EXIST
       "Licence of VANTREL_GM_SOUNDFONT, shipped with the gm.dls made from it")
 endif()
 set(vantrel_copyright ${CMAKE_BINARY_DIR}/release/copyright)
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/docs/copyright)
 if(TARGET gm-dls AND EXISTS "${VANTREL_GM_SOUNDFONT_COPYRIGHT}")
   install(FILES ${CMAKE_BINARY_DIR}/gm.dls DESTINATION ${CMAKE_INSTALL_DATADIR}/vantrel)
   file(READ "${VANTREL_GM_SOUNDFONT_COPYRIGHT}" vantrel_font_licence)
   file(READ ${PROJECT_SOURCE_DIR}/docs/copyright vantrel_own_copyright)
-  file(CONFIGURE OUTPUT ${vantrel_copyright} CONTENT
+  # Written as it stands: the licence text is not a template.
+  file(WRITE ${vantrel_copyright}
 "${vantrel_own_copyright}
 Files: usr/share/vantrel/gm.dls
 Comment: Converted at build time by `vantrel-song make-dls` from
