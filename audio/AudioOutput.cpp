@@ -35,10 +35,32 @@ bool AudioOutput::startMusic(AudioHost& host) {
 
 void AudioOutput::audioThreadEntry(void* self) { static_cast<AudioOutput*>(self)->runAudioThread(); }
 
+void AudioOutput::startPlayback() {
+    SoundDevice* device = audioDevice_.load();
+    if (device != nullptr) device->restart();
+    const bool alive = device != nullptr && !deviceLost_.load() && !device->lost();
+    std::lock_guard lock(clockMutex_);
+    clock_.start(host_ != nullptr ? host_->steadyMicroseconds() : 0, alive);
+}
+
 uint32_t AudioOutput::playPosition() {
     SoundDevice* device = audioDevice_.load();
-    uint32_t played = device != nullptr ? device->playedFrames() : 0;
-    return played + LatencyOffset;
+    const uint32_t played = device != nullptr ? device->playedFrames() : 0;
+    const bool alive = device != nullptr && !deviceLost_.load() && !device->lost();
+    std::lock_guard lock(clockMutex_);
+    const bool wasDevice = clock_.source() == PlaybackClock::Source::Device;
+    const uint32_t position = clock_.position(host_ != nullptr ? host_->steadyMicroseconds() : 0, alive, played);
+    if (wasDevice && clock_.source() == PlaybackClock::Source::RealTime && !lossReported_) {
+        lossReported_ = true;
+        std::fprintf(stderr, "vantrel: the sound device was lost at beat %.1f; the picture plays on silently\n",
+                     beatsAt(position));
+    }
+    return position;
+}
+
+PlaybackClock::Source AudioOutput::clockSource() {
+    std::lock_guard lock(clockMutex_);
+    return clock_.source();
 }
 
 bool AudioOutput::stopMusic() {
@@ -82,6 +104,9 @@ void AudioOutput::fillDeviceBuffer(int index) {
 bool AudioOutput::primeDevice(SoundDevice& device) {
     device_ = &device;
     if (!device.open()) {
+        const char* why = device.openFailure();
+        std::fprintf(stderr, "vantrel: no sound device%s%s%s; playing silently on the system clock\n",
+                     why[0] != 0 ? " (" : "", why, why[0] != 0 ? ")" : "");
         primed_ = true;
         return false;
     }
@@ -124,7 +149,10 @@ bool AudioOutput::serviceDevice() {
         while (device_->nextNotice(notice)) {
             switch (notice) {
                 case SoundNotice::Done: onBufferDone(); break;
-                case SoundNotice::Close: closed = true; break;
+                case SoundNotice::Close:
+                    closed = true;
+                    deviceLost_ = true;  // nobody asked: finish() closes only after the loop
+                    break;
                 case SoundNotice::Open:
                 case SoundNotice::Other: break;
             }
