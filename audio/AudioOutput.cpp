@@ -8,6 +8,25 @@
 
 namespace vantrel {
 
+namespace {
+
+// Holds the clock's flag for its lifetime; the holders only do arithmetic.
+class ClockLock {
+public:
+    explicit ClockLock(std::atomic_flag& flag) : flag_(flag) {
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~ClockLock() { flag_.clear(std::memory_order_release); }
+    ClockLock(const ClockLock&) = delete;
+    ClockLock& operator=(const ClockLock&) = delete;
+
+private:
+    std::atomic_flag& flag_;
+};
+
+}  // namespace
+
 AudioOutput::AudioOutput(TickSource& source)
     : source_(source), buffers_(static_cast<SoundBuffer*>(std::calloc(DeviceBufferCount, sizeof(SoundBuffer)))) {}
 
@@ -39,7 +58,7 @@ void AudioOutput::startPlayback() {
     SoundDevice* device = audioDevice_.load();
     if (device != nullptr) device->restart();
     const bool alive = device != nullptr && !deviceLost_.load() && !device->lost();
-    std::lock_guard lock(clockMutex_);
+    const ClockLock lock(clockBusy_);
     clock_.start(host_ != nullptr ? host_->steadyMicroseconds() : 0, alive);
 }
 
@@ -47,7 +66,7 @@ uint32_t AudioOutput::playPosition() {
     SoundDevice* device = audioDevice_.load();
     const uint32_t played = device != nullptr ? device->playedFrames() : 0;
     const bool alive = device != nullptr && !deviceLost_.load() && !device->lost();
-    std::lock_guard lock(clockMutex_);
+    const ClockLock lock(clockBusy_);
     const bool wasDevice = clock_.source() == PlaybackClock::Source::Device;
     const uint32_t position = clock_.position(host_ != nullptr ? host_->steadyMicroseconds() : 0, alive, played);
     if (wasDevice && clock_.source() == PlaybackClock::Source::RealTime && !lossReported_) {
@@ -59,7 +78,7 @@ uint32_t AudioOutput::playPosition() {
 }
 
 PlaybackClock::Source AudioOutput::clockSource() {
-    std::lock_guard lock(clockMutex_);
+    const ClockLock lock(clockBusy_);
     return clock_.source();
 }
 

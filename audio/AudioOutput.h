@@ -1,7 +1,6 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 
 #include "audio/FrameCounts.h"
 #include "audio/PlaybackClock.h"
@@ -103,7 +102,9 @@ private:
     std::atomic<uint8_t> stop_{0};
     std::atomic<bool> primed_{false};
     std::atomic<bool> deviceLost_{false};  // the device closed without being asked
-    std::mutex clockMutex_;
+    // Guards clock_: the main thread reads the position, tests may from others. A flag,
+    // as some Windows toolchains have no std::mutex.
+    std::atomic_flag clockBusy_ = ATOMIC_FLAG_INIT;
     PlaybackClock clock_;
     bool lossReported_ = false;
     PlatformThread* thread_ = nullptr;
