@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 
 #include "audio/SoundDevice.h"
@@ -21,6 +22,14 @@ public:
     virtual bool joinThread(PlatformThread* thread, uint32_t timeoutMs) = 0;
 
     virtual SoundDevice& soundDevice() = 0;
+
+    // Microseconds on a clock that never goes back: the play position runs on it when
+    // there is no sound device. Tests may supply their own time.
+    virtual uint64_t steadyMicroseconds() {
+        return static_cast<uint64_t>(
+            std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+                .count());
+    }
 };
 
 }  // namespace vantrel

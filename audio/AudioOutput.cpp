@@ -8,6 +8,25 @@
 
 namespace vantrel {
 
+namespace {
+
+// Holds the clock's flag for its lifetime; the holders only do arithmetic.
+class ClockLock {
+public:
+    explicit ClockLock(std::atomic_flag& flag) : flag_(flag) {
+        while (flag_.test_and_set(std::memory_order_acquire)) {
+        }
+    }
+    ~ClockLock() { flag_.clear(std::memory_order_release); }
+    ClockLock(const ClockLock&) = delete;
+    ClockLock& operator=(const ClockLock&) = delete;
+
+private:
+    std::atomic_flag& flag_;
+};
+
+}  // namespace
+
 AudioOutput::AudioOutput(TickSource& source)
     : source_(source), buffers_(static_cast<SoundBuffer*>(std::calloc(DeviceBufferCount, sizeof(SoundBuffer)))) {}
 
@@ -35,10 +54,32 @@ bool AudioOutput::startMusic(AudioHost& host) {
 
 void AudioOutput::audioThreadEntry(void* self) { static_cast<AudioOutput*>(self)->runAudioThread(); }
 
+void AudioOutput::startPlayback() {
+    SoundDevice* device = audioDevice_.load();
+    if (device != nullptr) device->restart();
+    const bool alive = device != nullptr && !deviceLost_.load() && !device->lost();
+    const ClockLock lock(clockBusy_);
+    clock_.start(host_ != nullptr ? host_->steadyMicroseconds() : 0, alive);
+}
+
 uint32_t AudioOutput::playPosition() {
     SoundDevice* device = audioDevice_.load();
-    uint32_t played = device != nullptr ? device->playedFrames() : 0;
-    return played + LatencyOffset;
+    const uint32_t played = device != nullptr ? device->playedFrames() : 0;
+    const bool alive = device != nullptr && !deviceLost_.load() && !device->lost();
+    const ClockLock lock(clockBusy_);
+    const bool wasDevice = clock_.source() == PlaybackClock::Source::Device;
+    const uint32_t position = clock_.position(host_ != nullptr ? host_->steadyMicroseconds() : 0, alive, played);
+    if (wasDevice && clock_.source() == PlaybackClock::Source::RealTime && !lossReported_) {
+        lossReported_ = true;
+        std::fprintf(stderr, "vantrel: the sound device was lost at beat %.1f; the picture plays on silently\n",
+                     beatsAt(position));
+    }
+    return position;
+}
+
+PlaybackClock::Source AudioOutput::clockSource() {
+    const ClockLock lock(clockBusy_);
+    return clock_.source();
 }
 
 bool AudioOutput::stopMusic() {
@@ -82,6 +123,9 @@ void AudioOutput::fillDeviceBuffer(int index) {
 bool AudioOutput::primeDevice(SoundDevice& device) {
     device_ = &device;
     if (!device.open()) {
+        const char* why = device.openFailure();
+        std::fprintf(stderr, "vantrel: no sound device%s%s%s; playing silently on the system clock\n",
+                     why[0] != 0 ? " (" : "", why, why[0] != 0 ? ")" : "");
         primed_ = true;
         return false;
     }
@@ -124,7 +168,10 @@ bool AudioOutput::serviceDevice() {
         while (device_->nextNotice(notice)) {
             switch (notice) {
                 case SoundNotice::Done: onBufferDone(); break;
-                case SoundNotice::Close: closed = true; break;
+                case SoundNotice::Close:
+                    closed = true;
+                    deviceLost_ = true;  // nobody asked: finish() closes only after the loop
+                    break;
                 case SoundNotice::Open:
                 case SoundNotice::Other: break;
             }

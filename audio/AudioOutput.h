@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "audio/FrameCounts.h"
+#include "audio/PlaybackClock.h"
 #include "audio/SoundDevice.h"
 #include "audio/TickSource.h"
 #include "base/PlayClock.h"
@@ -16,7 +17,8 @@ struct PlatformThread;
 // rendered ahead of playback, chunk by chunk, into SongBuffer by the audio thread, which
 // also converts finished chunks into eight device buffers queued in rotation and refills
 // one on every completion notice. The device's played-frame count plus LatencyOffset is
-// the play position.
+// the play position; without a device, or once it is lost, the position runs on the
+// host's steady clock instead (PlaybackClock), so the picture plays on silently.
 //
 // Offline tools use the same path without device, thread or sleeping: prepareSong, then
 // renderChunk until renderPosition stops growing, reading songBuffer.
@@ -39,8 +41,14 @@ public:
     // prepareSong, then starts the audio thread on `host` (which also supplies the
     // device) and returns without waiting for it. Always true.
     bool startMusic(AudioHost& host);
-    // Device frames played plus LatencyOffset; LatencyOffset alone while no device is open.
+    // Starts playback once the device is primed (waitUntilPrimed): restarts the device,
+    // or starts the real-time clock when there is none.
+    void startPlayback();
+    // Device frames played plus LatencyOffset while the device plays; LatencyOffset until
+    // playback starts; real time from there on without a device or after it was lost.
     uint32_t playPosition() override;
+    // Where the position comes from now.
+    PlaybackClock::Source clockSource();
     // Asks the audio thread to finish and waits for it at most 10 s; false on time-out.
     // Reports the late chunks on stderr once the thread has streamed.
     bool stopMusic();
@@ -93,6 +101,12 @@ private:
     std::atomic<SoundDevice*> audioDevice_{nullptr};
     std::atomic<uint8_t> stop_{0};
     std::atomic<bool> primed_{false};
+    std::atomic<bool> deviceLost_{false};  // the device closed without being asked
+    // Guards clock_: the main thread reads the position, tests may from others. A flag,
+    // as some Windows toolchains have no std::mutex.
+    std::atomic_flag clockBusy_ = ATOMIC_FLAG_INIT;
+    PlaybackClock clock_;
+    bool lossReported_ = false;
     PlatformThread* thread_ = nullptr;
     double* songBuffer_ = nullptr;            // SongBufferFrames interleaved stereo frames
     int32_t renderPosition_ = 0;

@@ -47,6 +47,11 @@ public:
     virtual bool waitForNotice(uint32_t timeoutMs) = 0;
     // Removes the oldest waiting notice; false when none is left.
     virtual bool nextNotice(SoundNotice& notice) = 0;
+    // True once an opened device stopped playing for good (unplugged, or its calls fail).
+    // May be called from any thread.
+    virtual bool lost() { return false; }
+    // Why open failed, in a few words for the viewer's terminal; empty when unknown.
+    virtual const char* openFailure() { return ""; }
 };
 
 }  // namespace vantrel

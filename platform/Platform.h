@@ -28,15 +28,21 @@ public:
     virtual GlWindowSystem windowSystem() const = 0;
     // Address of an OpenGL or window-system entry point of the current context, or null.
     virtual GlProc procAddress(const char* name) = 0;
-    // Shows `text` with `caption` and returns once the viewer has closed it.
+    // Shows `text` with `caption` and returns once the viewer has closed it (a message
+    // box on Windows; a line on standard error on Linux, where a dialog would hold up a
+    // script or a terminal).
     virtual void messageBox(const char* text, const char* caption) = 0;
     // Takes at most one pending window message and handles it.
     virtual PumpResult pumpOneMessage() = 0;
     virtual void swapBuffers() = 0;
 
-    // Ends the process at once with exit code 0. (Test doubles return; callers return
-    // right after it.)
-    virtual void exitProcess() = 0;
+    // Ends the process at once with `exitCode`: 0 when the production ended (its end,
+    // Escape, a signal, the window closed), non-zero after a start-up failure. (Test
+    // doubles return; callers return right after it.)
+    virtual void exitProcess(int exitCode) = 0;
+    // False while the window is minimized or hidden: frames need not be drawn, the music
+    // and the clock go on.
+    virtual bool windowVisible() { return true; }
 };
 
 }  // namespace vantrel

@@ -6,7 +6,12 @@ namespace vantrel {
 constexpr int KeyEscape = 0x1B;
 
 // The window messages the production reacts to.
-enum class WindowMessage { KeyDown, Destroy, Other };
+enum class WindowMessage {
+    KeyDown,
+    Destroy,    // the window is closed
+    Interrupt,  // the process was asked to end (SIGINT, SIGTERM)
+    Other,
+};
 
 // What the window procedure does with a message.
 enum class WindowResponse {
@@ -16,8 +21,8 @@ enum class WindowResponse {
     Default,      // leave it to the window system's default handling
 };
 
-// Escape posts quit; every other key is swallowed; destroying (closing) the window ends
-// the process at once.
+// Escape and an interrupt post quit (the music stops, exit code 0); every other key is
+// swallowed; destroying (closing) the window ends the process at once.
 WindowResponse respondToWindowMessage(WindowMessage message, int key);
 
 }  // namespace vantrel

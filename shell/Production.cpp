@@ -5,6 +5,7 @@
 #include "audio/SampleBankPath.h"
 #include "data/project/EmbeddedProject.h"
 #include "data/song/EmbeddedSong.h"
+#include "gl/Gl.h"
 #include "graph/DemoGraph.h"
 #include "graph/ProjectLoader.h"
 #include "render/CaptionFont.h"
@@ -23,16 +24,25 @@ void Production::createGraphAndLoadProject(PlayClock& clock, const PictureSize& 
 
 float Production::endTime() const { return graph_->EndTime; }
 
-// A program that does not build stops start-up: its log goes to stderr and into a
-// message box, and the shell ends the process.
+// A program that does not build stops start-up: one message names the program, carries
+// the driver's log and says which driver it was; the shell then ends the process.
 bool Production::buildAllPrograms(Platform& platform) {
     ProgramBuildFailure failure;
     if (vantrel::buildAllPrograms(*graph_, [&] { platform.swapBuffers(); }, failure)) return true;
     char caption[128];
     describeProgramBuildFailure(failure, caption, sizeof caption);
     programFailure_ = caption;
-    std::fprintf(stderr, "%s\n%s\n", caption, failure.log);
-    platform.messageBox(failure.log, caption);
+    std::string text = failure.log != nullptr ? failure.log : "";
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
+    if (text.empty()) text = "(the driver gave no log)";
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    text += "\nGL_VERSION \"";
+    text += version != nullptr ? version : "none";
+    text += "\" on GL_RENDERER \"";
+    text += renderer != nullptr ? renderer : "none";
+    text += "\"";
+    platform.messageBox(text.c_str(), caption);
     return false;
 }
 

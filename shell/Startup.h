@@ -30,8 +30,18 @@ public:
 // opens, primes and pauses the device meanwhile.
 constexpr uint32_t MusicStartPauseMs = 300;
 
-// Start-up, main loop and music stop. Returns when the process should end (exit code 0);
-// a missing window or OpenGL entry point ends it early.
-void runProduction(Platform& platform, ProductionStages& stages, const PictureSize& picture);
+// Frames drawn at the start position before the music starts: the first does the
+// one-time work (the driver's compiles at first draw, the blue noise), the second puts
+// the picture of beat 0 in the window.
+constexpr int FramesBeforeMusic = 2;
+
+// Exit codes of the production.
+constexpr int ExitNormal = 0;         // played to its end, Escape, a signal, or the window closed
+constexpr int ExitStartupFailed = 1;  // no window, OpenGL too old or incomplete, a program that does not build
+
+// Start-up, main loop and music stop. Returns the exit code for the process once it
+// should end; a failure at start-up has been reported (message box or standard error)
+// and ends it before the music starts.
+int runProduction(Platform& platform, ProductionStages& stages, const PictureSize& picture);
 
 }  // namespace vantrel

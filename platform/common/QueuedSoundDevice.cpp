@@ -16,6 +16,7 @@ bool QueuedSoundDevice::open() {
     std::lock_guard lock(mutex_);
     open_ = true;
     paused_ = false;
+    lost_ = false;
     played_ = 0;
     post(SoundNotice::Open);
     return true;
@@ -82,9 +83,19 @@ bool QueuedSoundDevice::nextNotice(SoundNotice& notice) {
     return true;
 }
 
+bool QueuedSoundDevice::lost() {
+    std::lock_guard lock(mutex_);
+    return open_ && lost_;
+}
+
+void QueuedSoundDevice::loseOutput() {
+    std::lock_guard lock(mutex_);
+    lost_ = true;
+}
+
 uint32_t QueuedSoundDevice::play(float* out, uint32_t frames) {
     std::lock_guard lock(mutex_);
-    if (!open_ || paused_) return 0;
+    if (!open_ || paused_ || lost_) return 0;
     uint32_t done = 0;
     while (done < frames && !queue_.empty()) {
         SoundBuffer* head = queue_.front();

@@ -28,6 +28,10 @@ public:
     uint32_t playedFrames() override;
     bool waitForNotice(uint32_t timeoutMs) override;
     bool nextNotice(SoundNotice& notice) override;
+    bool lost() override;
+
+    // The output went away (unplugged): nothing plays any more and lost() is true.
+    void loseOutput();
 
     // Plays up to `frames` frames of the queued buffers unless the device is paused or
     // closed, copying them to `out` when it is not null; returns how many were played.
@@ -52,6 +56,7 @@ private:
     std::condition_variable changed_;
     bool open_ = false;
     bool paused_ = false;
+    bool lost_ = false;
     uint32_t played_ = 0;
     uint32_t headOffset_ = 0;  // frames of the front buffer already played
     std::deque<SoundBuffer*> queue_;

@@ -124,9 +124,9 @@ bool HeadlessPlatform::joinThread(PlatformThread* thread, uint32_t timeoutMs) {
     return joinStdThread(thread, timeoutMs);
 }
 
-void HeadlessPlatform::exitProcess() {
+void HeadlessPlatform::exitProcess(int exitCode) {
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitCode);
 }
 
 }  // namespace vantrel

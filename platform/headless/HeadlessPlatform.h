@@ -27,7 +27,7 @@ public:
     void sleep(uint32_t milliseconds) override;
     PlatformThread* startThread(void (*entry)(void*), void* argument) override;
     bool joinThread(PlatformThread* thread, uint32_t timeoutMs) override;
-    void exitProcess() override;
+    void exitProcess(int exitCode) override;
     SoundDevice& soundDevice() override { return sound_; }
 
     VirtualSoundDevice& virtualSound() { return sound_; }

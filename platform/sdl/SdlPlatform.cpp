@@ -5,11 +5,34 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
+#include "gl/GlVersionCheck.h"
 #include "platform/WindowProcedure.h"
 #include "platform/common/StdThread.h"
 
 namespace vantrel {
+
+namespace {
+
+// The driver's strings from a context made without asking for a version (the newest
+// compatibility context it offers), for the message about the one it refused.
+void describeRefusedContext(SDL_Window* window, char* text, int size) {
+    SDL_GL_ResetAttributes();
+    SDL_GLContext probe = SDL_GL_CreateContext(window);
+    const char* version = nullptr;
+    const char* renderer = nullptr;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (probe != nullptr && getString != nullptr) {
+        version = reinterpret_cast<const char*>(getString(0x1F02));   // GL_VERSION
+        renderer = reinterpret_cast<const char*>(getString(0x1F01));  // GL_RENDERER
+    }
+    describeGlTooOld(version, renderer, text, size);
+    if (probe != nullptr) SDL_GL_DeleteContext(probe);
+}
+
+}  // namespace
 
 bool SdlPlatform::openWindow(int32_t width, int32_t height) {
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
@@ -27,13 +50,18 @@ bool SdlPlatform::openWindow(int32_t width, int32_t height) {
     // Hidden before the window is tested, as on Windows.
     SDL_ShowCursor(SDL_DISABLE);
     if (window_ == nullptr) {
-        std::fprintf(stderr, "vantrel: no window: %s\n", SDL_GetError());
+        messageBox(SDL_GetError(), "No window could be made.");
         return false;
     }
-    // Like the pixel format and context on Windows, failures show up later as missing
-    // entry points or a black picture.
     SDL_GLContext context = SDL_GL_CreateContext(window_);
-    if (context == nullptr) std::fprintf(stderr, "vantrel: no OpenGL 4.3 compatibility context: %s\n", SDL_GetError());
+    if (context == nullptr) {
+        // Nothing can be drawn: say what the driver offers instead, and stop.
+        const std::string why = SDL_GetError();
+        char text[512];
+        describeRefusedContext(window_, text, sizeof text);
+        messageBox((std::string(text) + "\n(" + why + ")").c_str(), GlTooOldCaption);
+        return false;
+    }
     SDL_GL_MakeCurrent(window_, context);
     return true;
 }
@@ -51,8 +79,7 @@ GlWindowSystem SdlPlatform::windowSystem() const {
 GlProc SdlPlatform::procAddress(const char* name) { return reinterpret_cast<GlProc>(SDL_GL_GetProcAddress(name)); }
 
 void SdlPlatform::messageBox(const char* text, const char* caption) {
-    std::fprintf(stderr, "%s: %s\n", caption, text);
-    SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, window_);
+    std::fprintf(stderr, "vantrel: %s\n%s\n", caption, text);
 }
 
 PumpResult SdlPlatform::pumpOneMessage() {
@@ -67,13 +94,25 @@ PumpResult SdlPlatform::pumpOneMessage() {
     if (event.type == SDL_KEYDOWN) {
         message = WindowMessage::KeyDown;
         key = event.key.keysym.sym;  // SDLK_ESCAPE is 0x1B as on Windows
-    } else if (event.type == SDL_QUIT ||
-               (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE)) {
+    } else if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_CLOSE) {
         message = WindowMessage::Destroy;
+    } else if (event.type == SDL_QUIT) {
+        // SIGINT or SIGTERM (SDL turns them into SDL_QUIT), or the last window closing,
+        // which its close event above has already ended.
+        message = WindowMessage::Interrupt;
+    } else if (event.type == SDL_WINDOWEVENT) {
+        switch (event.window.event) {
+            case SDL_WINDOWEVENT_MINIMIZED:
+            case SDL_WINDOWEVENT_HIDDEN: visible_ = false; break;
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_EXPOSED: visible_ = true; break;
+            default: break;
+        }
     }
     switch (respondToWindowMessage(message, key)) {
         case WindowResponse::PostQuit: quitPosted_ = true; break;
-        case WindowResponse::ExitAtOnce: exitProcess();
+        case WindowResponse::ExitAtOnce: exitProcess(0);
         case WindowResponse::Swallow:
         case WindowResponse::Default: break;
     }
@@ -90,11 +129,11 @@ PlatformThread* SdlPlatform::startThread(void (*entry)(void*), void* argument) {
 
 bool SdlPlatform::joinThread(PlatformThread* thread, uint32_t timeoutMs) { return joinStdThread(thread, timeoutMs); }
 
-void SdlPlatform::exitProcess() {
+void SdlPlatform::exitProcess(int exitCode) {
     // Windows restores a temporary display mode when the process ends; X11 needs SDL_Quit.
     SDL_Quit();
     std::fflush(nullptr);
-    std::_Exit(0);
+    std::_Exit(exitCode);
 }
 
 }  // namespace vantrel

@@ -23,13 +23,15 @@ public:
     void sleep(uint32_t milliseconds) override;
     PlatformThread* startThread(void (*entry)(void*), void* argument) override;
     bool joinThread(PlatformThread* thread, uint32_t timeoutMs) override;
-    // Restores the display mode (SDL_Quit) and ends the process with exit code 0.
-    [[noreturn]] void exitProcess() override;
+    // Restores the display mode (SDL_Quit) and ends the process with `exitCode`.
+    [[noreturn]] void exitProcess(int exitCode) override;
+    bool windowVisible() override { return visible_; }
     SoundDevice& soundDevice() override { return sound_; }
 
 private:
     SDL_Window* window_ = nullptr;
     bool quitPosted_ = false;
+    bool visible_ = true;
     SdlSoundDevice sound_;
 };
 

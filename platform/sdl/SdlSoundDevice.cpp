@@ -7,7 +7,10 @@
 namespace vantrel {
 
 bool SdlSoundDevice::openOutput() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        failure_ = std::string("SDL audio: ") + SDL_GetError();
+        return false;
+    }
     SDL_AudioSpec want{};
     want.freq = 44100;
     want.format = AUDIO_F32SYS;
@@ -17,16 +20,26 @@ bool SdlSoundDevice::openOutput() {
     want.userdata = this;
     SDL_AudioSpec have{};
     // No changes allowed: SDL converts to whatever the hardware takes.
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    if (device_ == 0) return false;
+    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (device == 0) {
+        failure_ = std::string(SDL_GetCurrentAudioDriver() != nullptr ? SDL_GetCurrentAudioDriver() : "SDL") +
+                   " audio: " + SDL_GetError();
+        return false;
+    }
+    device_ = device;
     // SDL keeps pulling; pause and starvation are the queue's business, as on waveOut.
-    SDL_PauseAudioDevice(device_, 0);
+    SDL_PauseAudioDevice(device, 0);
     return true;
 }
 
 void SdlSoundDevice::closeOutput() {
-    if (device_ != 0) SDL_CloseAudioDevice(device_);
-    device_ = 0;
+    const SDL_AudioDeviceID device = device_.exchange(0);
+    if (device != 0) SDL_CloseAudioDevice(device);
+}
+
+bool SdlSoundDevice::lost() {
+    const SDL_AudioDeviceID device = device_.load();
+    return (device != 0 && SDL_GetAudioDeviceStatus(device) == SDL_AUDIO_STOPPED) || QueuedSoundDevice::lost();
 }
 
 void SdlSoundDevice::pull(void* self, uint8_t* stream, int bytes) {

@@ -1,5 +1,7 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <string>
 
 #include "platform/common/QueuedSoundDevice.h"
 
@@ -10,6 +12,12 @@ namespace vantrel {
 // buffer posts its Done notice to the thread that opened the device. Opening fails when
 // SDL has no audio output.
 class SdlSoundDevice final : public QueuedSoundDevice {
+public:
+    // SDL reports an unplugged device as stopped (SDL_AUDIODEVICEREMOVED); it keeps
+    // pulling silence on a timer, which is no clock to trust.
+    bool lost() override;
+    const char* openFailure() override { return failure_.c_str(); }
+
 protected:
     bool openOutput() override;
     void closeOutput() override;
@@ -17,7 +25,8 @@ protected:
 private:
     static void pull(void* self, uint8_t* stream, int bytes);
 
-    uint32_t device_ = 0;  // SDL_AudioDeviceID
+    std::atomic<uint32_t> device_{0};  // SDL_AudioDeviceID; read by lost() on any thread
+    std::string failure_;
 };
 
 }  // namespace vantrel

@@ -2,6 +2,8 @@
 
 #include <mmreg.h>
 
+#include <cstdio>
+
 namespace vantrel {
 
 static_assert(sizeof(WAVEHDR) <= sizeof(SoundBuffer::header), "a WAVEHDR fits in front of each buffer");
@@ -28,9 +30,17 @@ bool WaveOutDevice::open() {
     HWAVEOUT device = nullptr;
     MMRESULT result =
         waveOutOpen(&device, 0, &format, static_cast<DWORD_PTR>(GetCurrentThreadId()), 0, CALLBACK_THREAD);
-    if (result != MMSYSERR_NOERROR) return false;
+    if (result != MMSYSERR_NOERROR) {
+        std::snprintf(failure_, sizeof failure_, "waveOutOpen error %u", static_cast<unsigned>(result));
+        return false;
+    }
+    lost_ = false;
     device_ = device;
     return true;
+}
+
+void WaveOutDevice::check(MMRESULT result) {
+    if (result != MMSYSERR_NOERROR && device_.load() != nullptr) lost_ = true;
 }
 
 void WaveOutDevice::reset() { waveOutReset(device_.load()); }
@@ -42,7 +52,7 @@ void WaveOutDevice::prepare(SoundBuffer& buffer) {
     waveOutPrepareHeader(device_.load(), header, sizeof(WAVEHDR));
 }
 
-void WaveOutDevice::write(SoundBuffer& buffer) { waveOutWrite(device_.load(), headerOf(buffer), sizeof(WAVEHDR)); }
+void WaveOutDevice::write(SoundBuffer& buffer) { check(waveOutWrite(device_.load(), headerOf(buffer), sizeof(WAVEHDR))); }
 
 void WaveOutDevice::pause() { waveOutPause(device_.load()); }
 
@@ -54,7 +64,7 @@ uint32_t WaveOutDevice::playedFrames() {
     // A failed query leaves the zeroed record as it was: position 0.
     MMTIME time{};
     time.wType = TIME_SAMPLES;
-    waveOutGetPosition(device_.load(), &time, sizeof(MMTIME));
+    check(waveOutGetPosition(device_.load(), &time, sizeof(MMTIME)));
     return time.u.sample;
 }
 

@@ -23,8 +23,15 @@ public:
     uint32_t playedFrames() override;
     bool waitForNotice(uint32_t timeoutMs) override;
     bool nextNotice(SoundNotice& notice) override;
+    // A device that was unplugged fails its calls (MMSYSERR_NODRIVER and the like).
+    bool lost() override { return lost_.load(); }
+    const char* openFailure() override { return failure_; }
 
 private:
+    void check(MMRESULT result);
+
+    std::atomic<bool> lost_{false};
+    char failure_[64] = {};
     // Written by the audio thread when it opens the device; read by the main thread.
     std::atomic<HWAVEOUT> device_{nullptr};
 };

@@ -108,6 +108,6 @@ bool Win32Platform::joinThread(PlatformThread* thread, uint32_t timeoutMs) {
     return WaitForSingleObject(reinterpret_cast<HANDLE>(thread), timeoutMs) != WAIT_TIMEOUT;
 }
 
-void Win32Platform::exitProcess() { ExitProcess(0); }
+void Win32Platform::exitProcess(int exitCode) { ExitProcess(static_cast<UINT>(exitCode)); }
 
 }  // namespace vantrel

@@ -22,7 +22,7 @@ public:
     void sleep(uint32_t milliseconds) override;
     PlatformThread* startThread(void (*entry)(void*), void* argument) override;
     bool joinThread(PlatformThread* thread, uint32_t timeoutMs) override;
-    [[noreturn]] void exitProcess() override;
+    [[noreturn]] void exitProcess(int exitCode) override;
     SoundDevice& soundDevice() override { return sound_; }
 
 private:

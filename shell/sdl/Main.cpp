@@ -63,6 +63,5 @@ int main(int, char**) {
     }
     static vantrel::SdlPlatform platform;
     static vantrel::Production production;
-    vantrel::runProduction(platform, production, vantrel::ProductionPictureSize);
-    platform.exitProcess();
+    platform.exitProcess(vantrel::runProduction(platform, production, vantrel::ProductionPictureSize));
 }

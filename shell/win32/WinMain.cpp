@@ -1,5 +1,5 @@
 // The Windows production: Win32 window, WGL and waveOut, then the shared start-up and
-// main loop. The process always ends with exit code 0.
+// main loop. The exit code is 0 unless start-up failed.
 #include <windows.h>
 
 #include "platform/win32/Win32Platform.h"
@@ -14,6 +14,5 @@ __declspec(dllexport) int AmdPowerXpressRequestHighPerformance = 1;
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     static vantrel::Win32Platform platform(GetModuleHandleA(nullptr));
     static vantrel::Production production;
-    vantrel::runProduction(platform, production, vantrel::ProductionPictureSize);
-    platform.exitProcess();
+    platform.exitProcess(vantrel::runProduction(platform, production, vantrel::ProductionPictureSize));
 }

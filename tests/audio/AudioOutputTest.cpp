@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -234,6 +237,54 @@ TEST(AudioOutput, WithoutASoundDeviceTheSongIsSilentAndThePositionStaysAtTheOffs
     }
     EXPECT_TRUE(live.played.empty());
     EXPECT_TRUE(live.audio.stopMusic()) << "the thread ended when the open failed";
+}
+
+TEST(AudioOutput, WithoutASoundDevicePlaybackRunsOnTheSteadyClockAndSaysSoOnce) {
+    LiveMusic live(/*soundAvailable=*/false);
+    live.platform.fakeMicroseconds = 1'000'000;
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(live.audio.startMusic(live.platform));
+    ASSERT_TRUE(live.audio.waitUntilPrimed(5000));
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("no sound device (the virtual device is switched off)"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    live.platform.fakeMicroseconds = 3'000'000;
+    EXPECT_EQ(live.audio.playPosition(), 3528u) << "still waiting for playback";
+    live.audio.startPlayback();
+    EXPECT_EQ(live.audio.clockSource(), PlaybackClock::Source::RealTime);
+    // 0.25 s, 1 s and 2 s after the start: 11,025, 44,100 and 88,200 frames.
+    const std::pair<int64_t, uint32_t> rows[] = {{3'250'000, 3528 + 11'025}, {4'000'000, 3528 + 44'100},
+                                                 {5'000'000, 3528 + 88'200}};
+    for (auto [now, expected] : rows) {
+        live.platform.fakeMicroseconds = now;
+        EXPECT_EQ(live.audio.playPosition(), expected) << now;
+    }
+    EXPECT_TRUE(live.played.empty());
+    EXPECT_TRUE(live.audio.stopMusic());
+}
+
+TEST(AudioOutput, ADeviceLostWhilePlayingHandsTheClockToRealTimeFromTheSameBeat) {
+    LiveMusic live;
+    live.platform.fakeMicroseconds = 0;
+    ASSERT_TRUE(live.audio.startMusic(live.platform));
+    ASSERT_TRUE(live.audio.waitUntilPrimed(5000));
+    live.audio.startPlayback();
+    EXPECT_EQ(live.audio.clockSource(), PlaybackClock::Source::Device);
+    for (int i = 0; i < 10; ++i) live.play(4410);
+    live.platform.fakeMicroseconds = 20'000'000;  // the device's time, not the wall's, counted so far
+    EXPECT_EQ(live.audio.playPosition(), 3528u + 44'100);
+
+    live.platform.sound.loseOutput();  // unplugged
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(live.audio.playPosition(), 3528u + 44'100) << "the same beat";
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("sound device was lost at beat 2.1"), std::string::npos) << said;
+    EXPECT_EQ(live.platform.sound.advance(4096), 0u) << "nothing plays any more";
+    live.platform.fakeMicroseconds = 20'500'000;
+    EXPECT_EQ(live.audio.playPosition(), 3528u + 44'100 + 22'050);
+    EXPECT_EQ(live.audio.clockSource(), PlaybackClock::Source::RealTime);
+    EXPECT_TRUE(live.audio.stopMusic()) << "the audio thread still ends when asked";
 }
 
 TEST(AudioOutput, StopMusicGivesUpOnAStuckThreadAfterTenSeconds) {

@@ -150,6 +150,7 @@ TEST(WindowProcedure, AnswersEachMessageAsTheProductionNeeds) {
         {WindowMessage::KeyDown, 'a', WindowResponse::Swallow},
         {WindowMessage::KeyDown, 0x0D, WindowResponse::Swallow},
         {WindowMessage::Destroy, 0, WindowResponse::ExitAtOnce},
+        {WindowMessage::Interrupt, 0, WindowResponse::PostQuit},
         {WindowMessage::Other, 0x1B, WindowResponse::Default},
     };
     for (const Row& row : rows)

@@ -51,7 +51,7 @@ PumpResult ScriptedPlatform::pumpOneMessage() {
     switch (respondToWindowMessage(message, key)) {
         case WindowResponse::PostQuit: quitPosted_ = true; break;
         case WindowResponse::ExitAtOnce:
-            exitProcess();
+            exitProcess(0);
             quitPosted_ = true;  // the real process would be gone; end the test's run
             break;
         case WindowResponse::Swallow: note("swallowed " + std::to_string(key)); break;

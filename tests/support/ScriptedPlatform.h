@@ -27,6 +27,8 @@ public:
     std::function<void()> beforePump;                  // e.g. let the sound play on
     bool threadsStuck = false;                         // threads never start nor end
     VirtualSoundDevice sound;
+    std::atomic<int64_t> fakeMicroseconds{-1};         // the steady clock's time when >= 0
+    std::atomic<bool> visible{true};                   // what windowVisible answers
 
     // "openWindow WxH", "showWindow", "swap", "sleep N" (N >= 100), "messageBox caption: text",
     // "exit", "startThread", "joinThread N", and whatever the test adds.
@@ -44,8 +46,13 @@ public:
     void sleep(uint32_t milliseconds) override;
     PlatformThread* startThread(void (*entry)(void*), void* argument) override;
     bool joinThread(PlatformThread* thread, uint32_t timeoutMs) override;
-    void exitProcess() override { note("exit"); }
+    void exitProcess(int exitCode) override { note("exit " + std::to_string(exitCode)); }
     SoundDevice& soundDevice() override { return sound; }
+    uint64_t steadyMicroseconds() override {
+        const int64_t fake = fakeMicroseconds.load();
+        return fake >= 0 ? static_cast<uint64_t>(fake) : Platform::steadyMicroseconds();
+    }
+    bool windowVisible() override { return visible.load(); }
 
 private:
     std::mutex mutex_;

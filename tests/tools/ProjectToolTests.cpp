@@ -383,6 +383,48 @@ int runTool(const std::string& arguments, const std::filesystem::path& dir, std:
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+TEST(ProjectTool, AFailedBuildLeavesTheEarlierStreamsUntouched) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("vantrel-project-atomic-" + std::to_string(::getpid()));
+    const std::filesystem::path out = dir / "streams";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir / "two.vproj") << TwoNodeSource;
+    const std::string d = "'" + dir.string() + "/";
+    std::string stdout_, stderr_;
+    ASSERT_EQ(runTool("build " + d + "two.vproj' " + d + "streams'", dir, stdout_, stderr_), 0) << stderr_;
+    StreamSet earlier;
+    std::string error;
+    ASSERT_TRUE(readStreamFiles(out.string(), earlier, error)) << error;
+
+    // A different project whose build cannot write one of the four files: a folder stands
+    // where that file's new content would be written.
+    std::string changed = TwoNodeSource;
+    changed.replace(changed.find("end 16"), 6, "end 32");
+    changed.replace(changed.find("0.5"), 3, "0.25");
+    const StreamSet other = build(changed);
+    ASSERT_FALSE(other == earlier);
+    for (const char* blocked : {"floats.bin", "shorts.bin", "words.bin", "bytes.bin"}) {
+        SCOPED_TRACE(blocked);
+        const std::filesystem::path blocker = out / (std::string(blocked) + ".partial");
+        std::filesystem::create_directories(blocker);
+        EXPECT_FALSE(writeStreamFiles(out.string(), other, error));
+        EXPECT_NE(error.find(blocked), std::string::npos) << error;
+        StreamSet after;
+        ASSERT_TRUE(readStreamFiles(out.string(), after, error)) << error;
+        EXPECT_TRUE(after == earlier) << "every earlier stream is as it was";
+        std::filesystem::remove(blocker);
+        size_t entries = 0;
+        for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(out)) ++entries;
+        EXPECT_EQ(entries, 4u) << "no partial file is left behind";
+    }
+    ASSERT_TRUE(writeStreamFiles(out.string(), other, error)) << error;
+    StreamSet after;
+    ASSERT_TRUE(readStreamFiles(out.string(), after, error)) << error;
+    EXPECT_TRUE(after == other);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(ProjectTool, CommandLineBuildsDecompilesDumpsAndEvaluates) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("vantrel-project-cli-" + std::to_string(::getpid()));

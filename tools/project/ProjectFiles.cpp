@@ -63,8 +63,28 @@ bool writeStreamFiles(const std::string& folder, const StreamSet& streams, std::
         error = "cannot create " + folder + ": " + code.message();
         return false;
     }
-    return writeFile(dir / "floats.bin", streams.floats, error) && writeFile(dir / "shorts.bin", streams.shorts, error) &&
-           writeFile(dir / "words.bin", streams.words, error) && writeFile(dir / "bytes.bin", streams.bytes, error);
+    // All four are written beside the old ones first and take their names only when every
+    // one was written: a failure leaves the earlier build's streams as they were, never a
+    // mix of old and new.
+    const char* names[] = {"floats.bin", "shorts.bin", "words.bin", "bytes.bin"};
+    std::filesystem::path partial[4];
+    for (int i = 0; i < 4; ++i) partial[i] = dir / (std::string(names[i]) + ".partial");
+    const bool written = writeFile(partial[0], streams.floats, error) && writeFile(partial[1], streams.shorts, error) &&
+                         writeFile(partial[2], streams.words, error) && writeFile(partial[3], streams.bytes, error);
+    if (!written) {
+        for (const std::filesystem::path& p : partial) {
+            if (std::filesystem::is_regular_file(p, code)) std::filesystem::remove(p, code);
+        }
+        return false;
+    }
+    for (int i = 0; i < 4; ++i) {
+        std::filesystem::rename(partial[i], dir / names[i], code);
+        if (code) {
+            error = "cannot rename " + partial[i].string() + " to " + names[i] + ": " + code.message();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace vantrel

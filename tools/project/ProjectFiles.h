@@ -22,6 +22,8 @@ struct StreamSet {
 // False with a message when a file is missing, unreadable or not a whole number of
 // elements.
 bool readStreamFiles(const std::string& folder, StreamSet& streams, std::string& error);
+// Writes the four files, creating the folder; when one cannot be written none of the
+// folder's files changes.
 bool writeStreamFiles(const std::string& folder, const StreamSet& streams, std::string& error);
 
 }  // namespace vantrel

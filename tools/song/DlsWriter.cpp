@@ -163,18 +163,21 @@ void wave(Bytes& b, const DlsWave& w) {
     });
 }
 
+// An upper bound of the file's size, so it is allocated once: a bank of a gigabyte must
+// not pass through a doubling vector or a second copy of its wave pool.
+size_t sizeBound(const DlsBank& bank) {
+    size_t bytes = 256 + bank.name.size() + 4 * bank.waves.size();
+    for (const DlsInstrument& ins : bank.instruments) bytes += 96 + ins.name.size() + 256 * ins.regions.size();
+    for (const DlsWave& w : bank.waves) bytes += 160 + w.name.size() + 2 * w.samples.size();
+    return bytes;
+}
+
 }  // namespace
 
 std::vector<uint8_t> dlsFileBytes(const DlsBank& bank) {
-    // The pool's waves first, so the pool table can give each one's offset within it.
-    Bytes pool;
-    std::vector<uint32_t> offsets;
-    for (const DlsWave& w : bank.waves) {
-        offsets.push_back(static_cast<uint32_t>(pool.size()));
-        wave(pool, w);
-    }
-
     Bytes file;
+    file.reserve(sizeBound(bank));
+    size_t tableAt = 0;  // where the pool table's offsets go once the waves are placed
     chunk(file, "RIFF", [&](Bytes& b) {
         putId(b, "DLS ");
         chunk(b, "colh", [&](Bytes& p) { putU32(p, static_cast<uint32_t>(bank.instruments.size())); });
@@ -187,10 +190,19 @@ std::vector<uint8_t> dlsFileBytes(const DlsBank& bank) {
         });
         chunk(b, "ptbl", [&](Bytes& p) {
             putU32(p, 8);
-            putU32(p, static_cast<uint32_t>(offsets.size()));
-            for (uint32_t o : offsets) putU32(p, o);
+            putU32(p, static_cast<uint32_t>(bank.waves.size()));
+            tableAt = p.size();
+            for (size_t i = 0; i < bank.waves.size(); ++i) putU32(p, 0);
         });
-        list(b, "wvpl", [&](Bytes& p) { p.insert(p.end(), pool.begin(), pool.end()); });
+        // Each wave's offset is counted from the first byte after the list type.
+        list(b, "wvpl", [&](Bytes& p) {
+            const size_t poolAt = p.size();
+            for (size_t i = 0; i < bank.waves.size(); ++i) {
+                const uint32_t offset = static_cast<uint32_t>(p.size() - poolAt);
+                for (int k = 0; k < 4; ++k) p[tableAt + 4 * i + k] = static_cast<uint8_t>(offset >> (8 * k));
+                wave(p, bank.waves[i]);
+            }
+        });
         infoName(b, bank.name);
     });
     return file;

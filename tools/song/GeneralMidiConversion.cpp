@@ -89,7 +89,7 @@ int roundToSemitone(int cents) { return cents >= 0 ? (cents + 50) / 100 * 100 : 
 class Converter {
 public:
     Converter(const SoundFont& font, DlsBank& bank, ConversionStats& stats, std::vector<Diagnostic>& findings)
-        : font_(font), bank_(bank), stats_(stats), findings_(findings) {}
+        : font_(font), bank_(bank), stats_(stats), findings_(findings), workLimit_(conversionWorkLimit(font)) {}
 
     bool run() {
         const SoundFontPreset* programs[128] = {};
@@ -112,6 +112,7 @@ public:
         int missingCount = 0;
         for (uint32_t program = 0; program < 128; ++program) {
             addInstrument(programs[program], program, false);
+            if (overWorked()) return failWork();
             if (programs[program] || (program > 0 && !programs[program - 1])) continue;
             uint32_t last = program;
             while (last + 1 < 128 && !programs[last + 1]) ++last;
@@ -124,6 +125,7 @@ public:
         }
         if (!drums) warn("no drum kit (bank 128, preset 0); instrument 128 is silent");
         addInstrument(drums, 0, true);
+        if (overWorked()) return failWork();
         if (!finishWaves()) return false;
         stats_.waves = static_cast<int>(bank_.waves.size());
         return true;
@@ -136,6 +138,18 @@ private:
     }
     void warn(std::string message) { findings_.push_back({0, false, std::move(message)}); }
 
+    // Counts `units` of work; false once the limit is passed.
+    bool spend(uint64_t units) {
+        work_ += units;
+        stats_.work = work_;
+        return work_ <= workLimit_;
+    }
+    bool overWorked() const { return work_ > workLimit_; }
+    bool failWork() {
+        return fail("the presets pair their zones with instrument zones more than " + std::to_string(workLimit_) +
+                    " times (the limit for a SoundFont of this size); no General MIDI bank needs that");
+    }
+
     // The zones a preset sounds, in preset-zone then instrument-zone order.
     std::vector<FlatZone> flatten(const SoundFontPreset& preset) {
         std::vector<FlatZone> zones;
@@ -143,6 +157,9 @@ private:
             const int instrumentIndex = static_cast<uint16_t>(pz.generators.value(Generator::Instrument, 0));
             const SoundFontInstrument& instrument = font_.instruments[instrumentIndex];
             for (const SoundFontZone& iz : instrument.zones) {
+                // Every pair counts, also those skipped below: the work, not only what is
+                // kept, is bounded.
+                if (!spend(1)) return zones;
                 const ZoneView v(preset, pz, instrument, iz);
                 FlatZone z;
                 z.sample = v.sample();
@@ -265,6 +282,8 @@ private:
         if (preset) {
             ins.name = preset->name;
             const std::vector<FlatZone> zones = flatten(*preset);
+            // Each key looks at every zone.
+            if (overWorked() || !spend(uint64_t{128} * zones.size())) return;
             std::vector<bool> heard(zones.size(), false);
             int chosen[128];
             for (int key = 0; key < 128; ++key) {
@@ -416,9 +435,18 @@ private:
     std::vector<PendingRegion> pendingRegions_;
     std::vector<std::map<int, int>> waveWeights_;  // per wave: residual cents -> keys
     int badOffsets_ = 0, badLoops_ = 0;
+    const uint64_t workLimit_;
+    uint64_t work_ = 0;
 };
 
 }  // namespace
+
+uint64_t conversionWorkLimit(const SoundFont& font) {
+    uint64_t zones = 0;
+    for (const SoundFontPreset& p : font.presets) zones += p.zones.size() + (p.hasGlobal ? 1 : 0);
+    for (const SoundFontInstrument& i : font.instruments) zones += i.zones.size() + (i.hasGlobal ? 1 : 0);
+    return ConversionWorkFloor + ConversionWorkPerZone * zones;
+}
 
 bool convertGeneralMidi(const SoundFont& font, DlsBank& bank, ConversionStats& stats,
                         std::vector<Diagnostic>& findings) {

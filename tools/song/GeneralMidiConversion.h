@@ -27,10 +27,20 @@ struct ConversionStats {
     int detunedRegions = 0;
     int largestDetuneCents = 0;
     int droppedLayers = 0;  // zones heard nowhere because another zone took their keys
+    uint64_t work = 0;      // units of work spent (see conversionWorkLimit)
 };
 
 // The loader's capacity: more waves than this are not read.
 constexpr int MaxBankWaves = 512;
+
+// The conversion's work is bounded by the SoundFont's size: every preset-zone x
+// instrument-zone pair it looks at and every key it places a zone on costs one unit, and
+// a SoundFont that needs more than this many units is refused. Real banks pair each
+// preset zone with a few dozen instrument zones; a crafted one can pair every zone with
+// every other, which no bank needs.
+constexpr uint64_t ConversionWorkFloor = uint64_t{1} << 22;  // units any SoundFont may use
+constexpr uint64_t ConversionWorkPerZone = 256;              // more units per zone in the file
+uint64_t conversionWorkLimit(const SoundFont& font);
 
 // False with an error in `findings` when the SoundFont holds no General MIDI presets or
 // the bank would not fit the loader; warnings are added either way.

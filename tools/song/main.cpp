@@ -15,7 +15,11 @@ constexpr const char* Usage =
     "       vantrel-song render (--song SOURCE | --patch-bank FILE --score SOURCE) --out FILE.wav\n"
     "                           [--frames N] [--dls FILE] [--pcm16]\n"
     "       vantrel-song dls-info FILE\n"
-    "       vantrel-song make-dls SOUNDFONT.sf2 --out FILE.dls\n";
+    "       vantrel-song make-dls SOUNDFONT.sf2 --out FILE.dls\n"
+    "           refuses a SoundFont whose presets weigh more zone pairs and keys than 4,194,304\n"
+    "           plus 256 per zone in the file (about 38 million at most, under a second);\n"
+    "           a bank holds at most 512 waves and 1 GiB of samples, and making one takes\n"
+    "           up to five times its size in memory while it is read back\n";
 
 }  // namespace
 
