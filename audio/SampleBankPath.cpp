@@ -5,9 +5,9 @@
 #include <system_error>
 
 // The installed data folder relative to the installed executables' folder, from the
-// build's install directories (cmake/Release.cmake), so no install prefix is baked in.
+// build's install directories (audio/CMakeLists.txt), so no install prefix is baked in.
 #if !defined(_WIN32) && !defined(VANTREL_DATA_FOLDER_FROM_BIN)
-#error "VANTREL_DATA_FOLDER_FROM_BIN (such as \"../share/vantrel\") comes from cmake/Release.cmake"
+#error "VANTREL_DATA_FOLDER_FROM_BIN (such as \"../share/vantrel\") comes from audio/CMakeLists.txt"
 #endif
 
 namespace vantrel {

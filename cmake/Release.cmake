@@ -7,12 +7,6 @@ set(VANTREL_VERSION "1.0.0")
 # The archive's and the package's file times: fixed, so a build gives the same bytes.
 set(VANTREL_RELEASE_EPOCH 1797163200)  # 2026-12-13 12:00 UTC
 
-# The bank's installed folder as the executables see it (../share/vantrel from /usr/bin):
-# audio/SampleBankPath.cpp looks there after the executable's own folder.
-file(RELATIVE_PATH vantrel_data_from_bin "${CMAKE_INSTALL_FULL_BINDIR}" "${CMAKE_INSTALL_FULL_DATADIR}/vantrel")
-set_source_files_properties(${PROJECT_SOURCE_DIR}/audio/SampleBankPath.cpp TARGET_DIRECTORY vantrel_audio
-  PROPERTIES COMPILE_DEFINITIONS "VANTREL_DATA_FOLDER_FROM_BIN=\"${vantrel_data_from_bin}\"")
-
 # The archive and the package are made by and for the Linux build machine.
 if(CMAKE_CROSSCOMPILING OR NOT VANTREL_PLATFORM_LINUX)
   return()
