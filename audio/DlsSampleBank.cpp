@@ -125,7 +125,7 @@ void DlsSampleBank::note(std::string finding) {
     }
 }
 
-bool DlsSampleBank::loadSampleBank(const char* path) {
+bool DlsSampleBank::loadSampleBank(const char* path, Waves waves) {
     clear();
     std::FILE* f = std::fopen(path, "rb");
     if (!f) {
@@ -150,10 +150,10 @@ bool DlsSampleBank::loadSampleBank(const char* path) {
         rejection_ = tooLarge ? "file too large for a sound bank" : "cannot read the file";
         return false;
     }
-    return loadSampleBankFromMemory(std::move(bytes));
+    return loadSampleBankFromMemory(std::move(bytes), waves);
 }
 
-bool DlsSampleBank::loadSampleBankFromMemory(std::vector<uint8_t> file) {
+bool DlsSampleBank::loadSampleBankFromMemory(std::vector<uint8_t> file, Waves waves) {
     clear();
     if (file.size() > MaxFileSize) {
         rejection_ = "file too large for a sound bank";
@@ -174,7 +174,7 @@ bool DlsSampleBank::loadSampleBankFromMemory(std::vector<uint8_t> file) {
     file_ = std::move(file);
     walkChunks();
     indexRegions();
-    convertWaves();
+    if (waves == Waves::Convert) convertWaves();
     return true;
 }
 

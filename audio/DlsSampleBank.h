@@ -71,11 +71,15 @@ public:
     DlsSampleBank(const DlsSampleBank&) = delete;
     DlsSampleBank& operator=(const DlsSampleBank&) = delete;
 
+    // What a load makes of the waves: floats to play, or only their index (enough to check
+    // a bank, at no memory beyond the file itself).
+    enum class Waves { Convert, IndexOnly };
+
     // Reads and indexes the whole file. False when the file cannot be used; the bank is
     // then empty and rejection() says why.
-    bool loadSampleBank(const char* path);
+    bool loadSampleBank(const char* path, Waves waves = Waves::Convert);
     // The same on a file already in memory.
-    bool loadSampleBankFromMemory(std::vector<uint8_t> file);
+    bool loadSampleBankFromMemory(std::vector<uint8_t> file, Waves waves = Waves::Convert);
 
     int instrumentCount() const override { return instrumentCount_; }
     bool region(int instrument, int key, SampleRegion& out) const override;

@@ -38,21 +38,34 @@ int makeDlsCommand(int argc, char** argv) {
     if (!converted) return 1;
     bytes.clear();
     bytes.shrink_to_fit();
-    const std::vector<uint8_t> file = dlsFileBytes(dls);
+    const size_t instrumentsWritten = dls.instruments.size();
+    std::vector<uint8_t> file = dlsFileBytes(dls);
+    dls.waves = {};  // their bytes are in `file` now: the peak stays at twice the bank
+    const size_t fileSize = file.size();
 
-    // What the production will read back: the bank must load whole, every instrument in place.
+    // What the production will read back: the bank must load whole, every instrument in
+    // place. It is written beside the output first and read back from there, index only,
+    // so the check holds no second copy; only a bank that passes takes the output's name.
+    const std::string unchecked = *out + ".unchecked";
+    if (!writeOutput(unchecked, file.data(), file.size())) return 1;
+    file = {};
     DlsSampleBank check;
-    if (!check.loadSampleBankFromMemory(file) || check.instrumentCount() != static_cast<int>(dls.instruments.size()) ||
-        !check.findings().empty()) {
+    const bool loads = check.loadSampleBank(unchecked.c_str(), DlsSampleBank::Waves::IndexOnly);
+    if (!loads || check.instrumentCount() != static_cast<int>(instrumentsWritten) || !check.findings().empty()) {
         std::fprintf(stderr, "vantrel-song: the written bank does not load back: %s%s\n", check.rejection(),
                      check.findings().empty() ? "" : check.findings()[0].c_str());
+        std::remove(unchecked.c_str());
         return 1;
     }
-    if (!writeOutput(*out, file.data(), file.size())) return 1;
+    if (std::rename(unchecked.c_str(), out->c_str()) != 0) {
+        std::fprintf(stderr, "vantrel-song: cannot rename %s to %s\n", unchecked.c_str(), out->c_str());
+        std::remove(unchecked.c_str());
+        return 1;
+    }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 
     std::printf("source      %s%s%s\n", source.c_str(), font.name.empty() ? "" : ": ", font.name.c_str());
-    std::printf("instruments %zu (%d of 128 programs, %s)\n", dls.instruments.size(), stats.programs,
+    std::printf("instruments %zu (%d of 128 programs, %s)\n", instrumentsWritten, stats.programs,
                 stats.drumKit ? "drum kit as instrument 128" : "no drum kit");
     std::printf("regions     %d\n", stats.regions);
     std::printf("waves       %d (%.2f MB of 16-bit mono)\n", stats.waves, stats.waveBytes / 1e6);
@@ -63,7 +76,7 @@ int makeDlsCommand(int argc, char** argv) {
                     stats.detunedRegions, stats.largestDetuneCents);
     }
     std::printf("time        %.2f s\n", seconds);
-    std::printf("wrote       %s (%zu bytes)\n", out->c_str(), file.size());
+    std::printf("wrote       %s (%zu bytes)\n", out->c_str(), fileSize);
     return 0;
 }
 

@@ -19,7 +19,7 @@ constexpr const char* Usage =
     "           refuses a SoundFont whose presets weigh more zone pairs and keys than 4,194,304\n"
     "           plus 256 per zone in the file (about 38 million at most, under a second);\n"
     "           a bank holds at most 512 waves and 1 GiB of samples, and making one takes\n"
-    "           up to five times its size in memory while it is read back\n";
+    "           about twice its size in memory\n";
 
 }  // namespace
 
