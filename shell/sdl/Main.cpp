@@ -2,8 +2,10 @@
 #include <SDL.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -30,12 +32,26 @@ std::filesystem::path executableFolder() {
     return exe.parent_path();
 }
 
+// Beside the executable in a build folder (build/preview); an installed vantrel's folder
+// (/usr/bin) is not the user's, so there the preview goes to the user's cache folder.
+std::filesystem::path previewFolder() {
+    const std::filesystem::path beside = executableFolder();
+    if (access(beside.c_str(), W_OK) == 0) return beside / "preview";
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') return std::filesystem::path(cache) / "vantrel" / "preview";
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::filesystem::path(home) / ".cache" / "vantrel" / "preview";
+    return std::filesystem::temp_directory_path() / "vantrel-preview";
+}
+
 // The preview is rendered by vantrel-capture, which is built beside vantrel (the product
-// itself carries no capture code), into build/preview in a build folder. Returns its exit
-// code.
+// itself carries no capture code). Returns its exit code.
 int renderPreview() {
     const std::string tool = (executableFolder() / "vantrel-capture").string();
-    const std::string folder = (executableFolder() / "preview").string();
+    std::error_code error;
+    const std::filesystem::path folderPath = previewFolder();
+    std::filesystem::create_directories(folderPath.parent_path(), error);
+    const std::string folder = folderPath.string();
     char* arguments[] = {const_cast<char*>(tool.c_str()), const_cast<char*>("--preview"),
                          const_cast<char*>(folder.c_str()), nullptr};
     pid_t child = 0;
