@@ -116,7 +116,8 @@ TEST(Transport, MovesSeeksLoopsAndStops) {
         const uint32_t jumps = t.jumps();
         t.setPlaying(true);
         t.advance(c.seconds);
-        EXPECT_NEAR(t.beat(), c.beat, 1e-9);
+        EXPECT_NEAR(t.beat(), c.beat, 1.0 / SamplesPerBeat) << "within one frame";
+        EXPECT_GE(t.beat(), c.beat - 1e-9) << "seeks land on or after their beat";
         EXPECT_EQ(t.playing(), c.playing);
         EXPECT_EQ(t.jumps() != jumps, c.jumped);
     }
@@ -125,7 +126,9 @@ TEST(Transport, MovesSeeksLoopsAndStops) {
     EXPECT_EQ(t.beat(), 0);
     EXPECT_EQ(t.playPosition(), LatencyOffset);
     t.seekBeat(400);
-    EXPECT_EQ(t.beat(), 273);
+    EXPECT_NEAR(t.beat(), 273, 1e-9);
+    t.seekBeat(128);
+    EXPECT_GE(t.beat(), 128.0) << "on the cut, not a frame before it";
     t.setPlaying(true);
     for (int speed = 0; speed < Transport::SpeedCount; ++speed) {
         t.setSpeedIndex(speed);

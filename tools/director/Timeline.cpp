@@ -1,5 +1,6 @@
 #include "tools/director/Timeline.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -62,7 +63,8 @@ std::vector<TimelineShot> findShots(DemoGraph& graph) {
     const int32_t samples = static_cast<int32_t>(graph.EndTime / ShotSampleBeats);
     for (int32_t s = 0; s <= samples; ++s) {
         const double beat = s * ShotSampleBeats;
-        clock.position = static_cast<uint32_t>(beat * SamplesPerBeat + 0.5);
+        // The first frame at or after the beat, so a cut on the beat is seen there.
+        clock.position = static_cast<uint32_t>(std::ceil(beat * SamplesPerBeat));
         ++graph.FrameCounter;
         for (int32_t i = 0; i < graph.nodeCount(); ++i) {
             if (graph.nodes[i]) graph.nodes[i]->visiting = false;

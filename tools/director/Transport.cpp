@@ -1,6 +1,7 @@
 #include "tools/director/Transport.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "base/PlayClock.h"
 
@@ -13,7 +14,8 @@ uint32_t Transport::playPosition() const { return static_cast<uint32_t>(frame_) 
 void Transport::setSpeedIndex(int index) { speedIndex_ = std::clamp(index, 0, SpeedCount - 1); }
 
 void Transport::seekBeat(double beat) {
-    frame_ = std::clamp(beat, 0.0, endBeat_) * SamplesPerBeat;
+    // The first whole frame at or after the beat: a seek to a cut shows the new shot.
+    frame_ = std::min(std::ceil(std::clamp(beat, 0.0, endBeat_) * SamplesPerBeat), endBeat_ * SamplesPerBeat);
     ++jumps_;
 }
 
