@@ -6,7 +6,8 @@
 namespace vantrel {
 
 // For every program, the ordered binding units that its node's texture, image and
-// storage-buffer inputs take, one after the other. Stored flat like the slot table.
+// storage-buffer inputs take, one after the other: its `layout(binding = N)` declarations
+// in order, derived from the GLSL at build time. Stored flat like the slot table.
 struct BindingUnitTable {
     static const int32_t units[];
     static const int32_t count[ProgramCount];

@@ -7,35 +7,10 @@
 #include "graph/DemoGraph.h"
 #include "render/FullScreenTriangle.h"
 #include "render/LoadingBar.h"
-#include "shaders/ShaderSources.h"
 
 namespace vantrel {
 
 ShaderProgramTable ShaderPrograms;
-
-// Programs 2..17 share the full-screen vertex stage; it is compiled once per program.
-const ShaderStage ShaderStageTable[ShaderStageCount] = {
-    {GL_VERTEX_SHADER, glsl::program0Vertex},     {GL_GEOMETRY_SHADER, glsl::program0Geometry},
-    {GL_FRAGMENT_SHADER, glsl::program0Fragment}, {GL_COMPUTE_SHADER, glsl::program1Compute},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program2Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program3Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program4Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program5Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program6Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program7Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program8Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program9Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program10Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program11Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program12Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program13Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program14Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program15Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program16Fragment},
-    {GL_VERTEX_SHADER, glsl::fullScreenVertex},   {GL_FRAGMENT_SHADER, glsl::program17Fragment},
-};
-
-const int32_t ProgramStageCounts[ProgramCount] = {3, 1, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
 
 uint32_t programName(int32_t program) {
     if (program < 0 || program >= ProgramCount) return 0;

@@ -20,7 +20,8 @@ struct ShaderStage {
 };
 
 // The production's 36 stages, consumed in order by a cursor shared across programs, and
-// how many of them each program takes (3, 1, then 2 for programs 2..17).
+// how many of them each program takes (3, 1, then 2 for programs 2..17). Generated at
+// build time from shaders/Programs.txt (EmbedShaders.cmake writes ShaderTables.cpp).
 extern const ShaderStage ShaderStageTable[ShaderStageCount];
 extern const int32_t ProgramStageCounts[ProgramCount];
 

@@ -14,7 +14,8 @@ struct UniformSlot {
 
 // For every program, the ordered slots that its node's float inputs fill, positionally.
 // The slots of a program are exactly its `layout(location = N)` uniforms that carry a
-// default in the source; their order is the contract with the project data.
+// default in the source, in the order its stages declare them; that order is the
+// contract with the project data. Derived from the GLSL at build time.
 // Stored flat: program p owns entries start[p] .. start[p] + count[p] - 1.
 struct UniformSlotTable {
     static const UniformSlot* const slots;

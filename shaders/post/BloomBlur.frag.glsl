@@ -1,7 +1,6 @@
 // Program 6, one separable Gaussian pass (17 taps) of one bloom pyramid level.
 // Horizontal passes read the level below, vertical passes the level they complete.
 layout(binding = 0) uniform sampler2D inColor;
-layout(location = 0) uniform float t;  // never set, not read
 layout(location = 1000) uniform vec2 pixelSize;  // of the level being written
 layout(location = 750) uniform int level;
 layout(location = 751) uniform int pass;

@@ -2,7 +2,6 @@
 // apart (down-right and down-left) with colours premultiplied by their circle of
 // confusion; writes their mean and the first line alone. Stands alone: no library.
 layout(binding = 0) uniform sampler2D pass0_input;  // colour rgb, distance a
-layout(location = 0) uniform float t;  // never set, not read
 layout(location = 1000) uniform vec2 pixelSize;
 layout(location = 9) uniform float bokeh_aperture = 0.0;
 layout(location = 10) uniform float bokeh_focus = 2.0;

@@ -4,7 +4,6 @@
 layout(binding = 0) uniform sampler2D input0;  // first pass: mean of two lines
 layout(binding = 1) uniform sampler2D input1;  // first pass: first line alone
 layout(binding = 2) uniform sampler2D particles;
-layout(location = 0) uniform float t;  // never set, not read
 layout(location = 1000) uniform vec2 pixelSize;
 layout(location = 9) uniform float bokeh_aperture = 0.0;
 layout(location = 10) uniform float bokeh_focus = 2.0;

@@ -3,7 +3,6 @@
 // screen motion, centred on the pixel. Only the camera moves things.
 layout(binding = 0) uniform sampler2D inColorDepth;  // colour rgb, distance a
 layout(location = 1000) uniform vec2 pixelSize;
-layout(location = 0) uniform float time;  // never set, not read
 layout(location = 1) uniform vec3 cam_pos = vec3(1.0, 1.0, 1.0);
 layout(location = 2) uniform vec3 cam_dir = vec3(0.0, 0.0, -1.0);
 layout(location = 3) uniform vec3 cam_up = vec3(0.0, 1.0, 0.0);

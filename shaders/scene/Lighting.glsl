@@ -1,14 +1,6 @@
 // Direct light only: a microfacet BRDF (GGX distribution, Schlick Fresnel and visibility,
 // Burley diffuse) under analytic sphere, tube, point and directional lights, with a
 // representative point for the specular and energy normalisation for the light's size.
-layout(location = 660) uniform float sun_south = 0.0;   // azimuth, radians
-layout(location = 661) uniform float sun_tilt = -0.5;   // radians
-layout(location = 662) uniform float sun_period = 0.8;  // elevation, radians
-layout(location = 663) uniform vec3 sun_color = vec3(1.0, 1.0, 1.0);
-layout(location = 664) uniform float sun_strength = 800.0;
-layout(location = 202) uniform vec3 test_LightColor = vec3(300.0, 300.0, 300.0);
-layout(location = 209) uniform float test_tubeLength = 12.0;
-layout(location = 210) uniform float test_tubeRadius = 0.5;
 
 float F_Schlick(float f0, float f90, float u) {
     return f0 + (f90 - f0) * pow(1.0 - u, 5.0);

@@ -1,6 +1,5 @@
 // Program 13, the scattered sticks: eight square sticks around (1, 1, 1), each along one
 // axis, placed and turned by noise of their index.
-layout(location = 213) uniform float holz_time = 0.0;  // declared, no effect
 
 #define NO_sceneRaytrace
 #define NO_sceneRaytraceMaterial

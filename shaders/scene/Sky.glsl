@@ -1,25 +1,5 @@
 // An analytic sky: the extended Perez distribution of the Hosek-Wilkie model driven by
 // nine colour parameters instead of fitted tables. It is the fog colour of every scene.
-layout(location = 650) uniform vec3 skymodel_A = vec3(0.82, 0.82, 0.7);
-layout(location = 651) uniform vec3 skymodel_B = vec3(0.78, 0.75, 0.52);
-layout(location = 652) uniform vec3 skymodel_C = vec3(0.6, 0.55, 0.1);
-layout(location = 653) uniform vec3 skymodel_D = vec3(0.7, 0.45, 0.47);
-layout(location = 654) uniform vec3 skymodel_E = vec3(0.2, 0.3, 0.95);
-layout(location = 655) uniform vec3 skymodel_F = vec3(0.522, 0.520, 0.498);
-layout(location = 656) uniform vec3 skymodel_G = vec3(0.250, 0.142, 0.033);
-layout(location = 657) uniform vec3 skymodel_H = vec3(0.4, 0.07, 0.08);
-layout(location = 658) uniform vec3 skymodel_I = vec3(0.684, 0.682, 0.673);
-layout(location = 659) uniform vec3 skymodel_multiplier = vec3(1.0, 1.0, 1.0);
-layout(location = 665) uniform float skymodel_cloudStrength = 1.0;
-layout(location = 667) uniform float sun_sizeDegrees = 0.5;  // disc diameter
-layout(location = 19) uniform float main_env_airClarity = 10.0;  // extinction per unit is 0.3^clarity
-layout(location = 570) uniform float nebula_enable = 0.0;
-layout(location = 571) uniform float nebula_randseed = 0.0;
-layout(location = 572) uniform float nebula_frequency = 1.0;
-layout(location = 573) uniform float nebula_colorSpread = 0.2;
-layout(location = 574) uniform vec3 nebula_ColorA = vec3(0.077, 0.0, 0.0);
-layout(location = 575) uniform vec3 nebula_ColorB = vec3(0.0, 0.040, 0.0);
-layout(location = 576) uniform vec3 nebula_ColorC = vec3(0.0, 0.0, 0.083);
 
 vec3 globalSunDir = vec3(0.0, 0.0, 1.0);
 

@@ -4,13 +4,13 @@
 // that frame, weighted by how far each jittered sample lies from it; older taps whose
 // distance disagrees with the current neighbourhood are rejected, and the frames are
 // blended with weights that damp bright samples.
-layout(binding = 0) uniform sampler3D in_bluenoise;
 layout(binding = 1) uniform sampler2D in_frame0;
 layout(binding = 2) uniform sampler2D in_frame1;
 layout(binding = 3) uniform sampler2D in_frame2;
 layout(binding = 4) uniform sampler2D in_frame3;
 layout(binding = 5) uniform sampler2D in_currentFrameDummy;  // bound, not shown
 layout(binding = 6) uniform sampler2D in_currentFrameNormals;
+layout(binding = 0) uniform sampler3D in_bluenoise;  // the last resource input
 layout(location = 1000) uniform vec2 pixelSize;
 layout(location = 300) uniform float frameindex = 0.0;
 

@@ -1,6 +1,5 @@
 // Program 14, the turned block: one block of light wood turned about the vertical axis,
 // its grain laid out in world space so that the rings cross its faces obliquely.
-layout(location = 213) uniform float holz_time = 0.0;  // declared, no effect
 
 #define NO_sceneRaytrace
 #define NO_sceneRaytraceMaterial

@@ -2,7 +2,6 @@
 // families of dark ones; each slat rides its own travelling wave along its length and its
 // grain slides along it, both at the slat's own speed in holz_time. Five glowing tubes
 // stand at x = 18. The only scene under the sky.
-layout(location = 213) uniform float holz_time = 0.0;
 
 #define NO_sceneRaytrace
 #define NO_sceneRaytraceMaterial
