@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
+#include "render/ShaderProgramTable.h"
 #include "tests/director/SourceFolder.h"
 #include "tests/support/HeadlessGl.h"
 #include "tools/director/DirectorSession.h"
@@ -156,6 +158,76 @@ TEST(DirectorSession, ASavedNoteChangesTheSongFromItsBeatOnAndNotBefore) {
     EXPECT_EQ(errors[0].file, s.folder.file("TwoNotes.song"));
     EXPECT_EQ(errors[0].line, 16) << errors[0].text();
     EXPECT_EQ(s.session.newestSong(), after);
+}
+
+}  // namespace
+}  // namespace vantrel::director
+
+namespace vantrel::director {
+namespace {
+
+// The grading pass of the capture's golden project over a cleared target, with the
+// shaders copied into a folder the test edits.
+TEST(DirectorSession, AShaderSaveRebuildsOnlyItsProgramsAndAWrongOneKeepsTheLastGoodProgram) {
+    test::SourceFolder folder;
+    std::filesystem::copy(VANTREL_SHADER_DIR, folder.file("shaders"), std::filesystem::copy_options::recursive);
+    ASSERT_TRUE(vantrel::test::useHeadlessGl(Width, WindowHeight));
+    DirectorSession session;
+    const DirectorFiles files{folder.copy(VANTREL_SOURCE_DIR "/tests/capture/golden/ThreeBeats.vproj", "ThreeBeats.vproj"),
+                              folder.copy(fixture("TwoNotes.song"), "TwoNotes.song"), folder.file("shaders"), ""};
+    std::string error;
+    ASSERT_TRUE(session.start(files, Picture, error)) << error;
+    session.warmUp(Position);
+    const std::vector<int> picture = middleColour(session);
+    ASSERT_GT(picture[0] + picture[1] + picture[2], 0);
+
+    const std::string piece = "shaders/post/ColourGrading.frag.glsl";
+    const std::string original = folder.read(piece);
+    const size_t line4 = [&] {
+        size_t at = 0;
+        for (int i = 0; i < 3; ++i) at = original.find('\n', at) + 1;
+        return at;
+    }();
+    struct Case {
+        const char* what;
+        std::string text;
+        int errorLine;         // -1: no error; 0: an error without a line
+        bool rebuilt;          // program 11 is a new GL program
+    };
+    const Case cases[] = {
+        {"a syntax error on line 4", original.substr(0, line4) + "float broken = ;\n" + original.substr(line4), 4, false},
+        {"fixed: rebuilt, the error clears", original, -1, true},
+        {"a uniform loses its default: the project's slots would shift", [&] {
+             std::string t = original;
+             const std::string from = "uniform float cg_global_saturation = 1.0;";
+             t.replace(t.find(from), from.size(), "uniform float cg_global_saturation;");
+             return t;
+         }(), 0, false},
+        {"fixed again", original + "\n// a comment at the end\n", -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t grading = programName(11), scene = programName(12);
+        folder.save(piece, c.text);
+        EXPECT_TRUE(pollUntilReload(session).shaders);
+        const std::vector<SourceError> errors = session.errors();
+        if (c.errorLine < 0) {
+            EXPECT_TRUE(errors.empty()) << errors.front().text();
+        } else {
+            ASSERT_EQ(errors.size(), 1u);
+            if (c.errorLine > 0) {
+                EXPECT_EQ(errors[0].file, folder.file(piece)) << errors[0].text();
+            }
+            EXPECT_EQ(errors[0].line, c.errorLine) << errors[0].text();
+        }
+        EXPECT_EQ(programName(11) != grading, c.rebuilt);
+        EXPECT_NE(programName(11), 0u);
+        EXPECT_EQ(programName(12), scene) << "a program without the piece is left alone";
+        // The same grading, new or last good; its film grain and dither change with the
+        // frame number by a few steps.
+        const std::vector<int> now = middleColour(session);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(now[k], picture[k], 10) << "channel " << k;
+    }
 }
 
 }  // namespace

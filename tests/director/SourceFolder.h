@@ -30,7 +30,7 @@ public:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     void save(const std::string& name, const std::string& text) const {
-        const std::string temporary = file("." + name + ".swp");
+        const std::string temporary = file(name + ".swp");
         std::ofstream(temporary, std::ios::binary) << text;
         std::filesystem::rename(temporary, file(name));
     }

@@ -162,7 +162,8 @@ std::shared_ptr<SongRender> DirectorSession::songFor(int64_t frame) {
 std::vector<SourceError> DirectorSession::errors() const {
     std::vector<SourceError> all = projectErrors_;
     all.insert(all.end(), songErrors_.begin(), songErrors_.end());
-    all.insert(all.end(), shaders_.errors().begin(), shaders_.errors().end());
+    const std::vector<SourceError> shaderErrors = shaders_.errors();
+    all.insert(all.end(), shaderErrors.begin(), shaderErrors.end());
     return all;
 }
 
