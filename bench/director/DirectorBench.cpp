@@ -142,6 +142,42 @@ BENCHMARK(BM_ProjectSaveToNewFrame)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+void BM_ShaderPieceSaveToNewFrame(benchmark::State& state) {
+    Started* s = startedAt(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
+    if (!s) {
+        state.SkipWithError("the director does not start");
+        return;
+    }
+    // The grading's piece (program 11) with a comment added or not: a new program each time.
+    const std::string piece = s->sources.files.shaders + "/post/ColourGrading.frag.glsl";
+    const std::string original = readAll(piece);
+    double compileMs = 0;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const auto begin = std::chrono::steady_clock::now();
+        saveByRename(piece, n % 2 == 0 ? original + "// edited\n" : original);
+        const ReloadReport report = pollUntilReloaded(s->session, PositionAt(Beat));
+        if (!report.shaders || !s->session.errors().empty()) {
+            state.SkipWithError("the piece was not rebuilt");
+            return;
+        }
+        compileMs += report.shaderMs;
+        s->session.renderFrame(PositionAt(Beat));
+        glFinish();
+        state.SetIterationTime(msSince(begin) / 1000.0);
+        ++n;
+    }
+    saveByRename(piece, original);
+    pollUntilReloaded(s->session, PositionAt(Beat));
+    state.counters["compile_ms"] = compileMs / double(n);
+}
+BENCHMARK(BM_ShaderPieceSaveToNewFrame)
+    ->Args({480, 202})
+    ->Args({1920, 810})
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
 void BM_SongSaveToSound(benchmark::State& state) {
     Started* s = startedAt(480, 202);
     if (!s) {

@@ -290,7 +290,7 @@ void drawOverlay(DirectorWindowState& st) {
     if (ImGui::CollapsingHeader("GPU time per pass", ImGuiTreeNodeFlags_DefaultOpen)) {
         int shown = 0;
         for (const PassTime& pass : st.timing.passes()) {
-            if (++shown > 24) break;
+            if (++shown > 16 || pass.ms < 0.001) break;
             ImGui::Text("%8.3f ms  %s", pass.ms, nodeLabel(session, pass.node).c_str());
         }
     }
@@ -469,8 +469,9 @@ int runDirectorWindow(const DirectorOptions& options) {
         const auto now = std::chrono::steady_clock::now();
         const double seconds = std::chrono::duration<double>(now - last).count();
         last = now;
-        st->frameMs = seconds * 1000.0;
-        st->fps = st->fps * 0.9 + (seconds > 0 ? 0.1 / seconds : 0);
+        // Smoothed over about ten frames.
+        st->frameMs = st->frameMs > 0 ? st->frameMs * 0.9 + seconds * 100.0 : seconds * 1000.0;
+        st->fps = st->frameMs > 0 ? 1000.0 / st->frameMs : 0;
 
         sincePoll += seconds;
         if (sincePoll >= PollSeconds) {
