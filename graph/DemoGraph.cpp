@@ -110,7 +110,9 @@ bool DemoGraph::evaluateNode(int32_t index) {
 
     if (changed && !(loopDiscovery && member)) {
         node->dirty = false;
+        if (executeObserver) executeObserver->beforeExecute(index);
         node->execute();
+        if (executeObserver) executeObserver->afterExecute(index);
         node->execStamp[0] = FrameCounter;
         if (member) node->execStamp[1] = iteration;
     }

@@ -11,6 +11,15 @@ namespace vantrel {
 
 class PlayClock;
 
+// Sees every node execute of a graph: the director times the GPU work of its pass nodes
+// with it. The production sets none.
+class ExecuteObserver {
+public:
+    virtual ~ExecuteObserver() = default;
+    virtual void beforeExecute(int32_t node) = 0;
+    virtual void afterExecute(int32_t node) = 0;
+};
+
 // The production's node graph and the values its evaluation shares. One graph drives
 // the production; tests and tools create as many as they like.
 class DemoGraph {
@@ -57,6 +66,8 @@ public:
     // Evaluation without a GL context (the project tool, CPU tests): every node that
     // issues GPU work checks this flag first in its execute and then does nothing.
     bool withoutGpu = false;
+    // Told of every execute when set; never owned by the graph.
+    ExecuteObserver* executeObserver = nullptr;
 };
 
 // The production's graph, created empty at start-up.
