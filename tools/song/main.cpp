@@ -9,6 +9,7 @@
 
 #include "audio/DlsSampleBank.h"
 #include "audio/Synthesizer.h"
+#include "tools/song/AnalyzeCommand.h"
 #include "tools/song/EmbeddedSongWriter.h"
 #include "tools/song/GeneralMidiConversion.h"
 #include "tools/song/OfflineRender.h"
@@ -26,7 +27,8 @@ constexpr const char* Usage =
     "       vantrel-song render (--song SOURCE | --patch-bank FILE --score SOURCE) --out FILE.wav\n"
     "                           [--frames N] [--dls FILE] [--pcm16]\n"
     "       vantrel-song dls-info FILE\n"
-    "       vantrel-song make-dls SOUNDFONT.sf2 --out FILE.dls\n";
+    "       vantrel-song make-dls SOUNDFONT.sf2 --out FILE.dls\n"
+    "       vantrel-song analyze SONG --out DIR [--dls FILE]\n";
 
 int usage(const char* problem) {
     std::fprintf(stderr, "vantrel-song: %s\n%s", problem, Usage);
@@ -340,6 +342,7 @@ int main(int argc, char** argv) {
     if (command == "render") return renderCommand(argc, argv);
     if (command == "dls-info") return dlsInfoCommand(argc, argv);
     if (command == "make-dls") return makeDlsCommand(argc, argv);
+    if (command == "analyze") return analyzeCommand(argc, argv);
     if (command == "--help" || command == "help") {
         std::printf("%s", Usage);
         return 0;
