@@ -15,7 +15,9 @@
 #include "audio/Synthesizer.h"
 #include "data/song/EmbeddedSong.h"
 #include "tools/song/LoudnessMeter.h"
+#include "tools/song/OctaveBands.h"
 #include "tools/song/OfflineRender.h"
+#include "tools/song/TruePeak.h"
 #include "tools/song/SongCompiler.h"
 
 namespace vantrel::song {
@@ -121,6 +123,33 @@ TEST(ProductionSongMix, RenderedSongMeetsTheMixTargets) {
         std::printf("integrated loudness %.2f LUFS\n", lufs);
         EXPECT_GE(lufs, -15.0);
         EXPECT_LE(lufs, -13.0);
+    }
+    {
+        SCOPED_TRACE("true peak at most -1 dBTP");
+        const double peak = 20 * std::log10(truePeak(s, 0, ProductionFrames));
+        std::printf("true peak %.2f dBTP\n", peak);
+        EXPECT_LE(peak, -1.0);
+    }
+    {
+        SCOPED_TRACE("neither harsh nor muddy from the build to the outro");
+        // Octave bands under each section's loudest band: the 16 kHz octave at least 20 dB
+        // down and below the 8 kHz one, the 8 kHz octave at least 13 dB down, the 500 Hz
+        // octave at least 5 dB down.
+        constexpr struct {
+            const char* name;
+            double from, to;
+        } sections[] = {{"build", 32, 64}, {"theme A", 64, 128}, {"break", 128, 160}, {"theme B", 160, 224},
+                        {"outro", 224, 273}};
+        constexpr int Band500 = 4, Band8k = 8, Band16k = 9;
+        for (const auto& section : sections) {
+            const auto bands = octaveBandLevels(welchPowerSpectrum(s, beatToFrame(section.from), beatToFrame(section.to)));
+            std::printf("%-8s 500 Hz %6.1f  8 kHz %6.1f  16 kHz %6.1f dB\n", section.name, bands[Band500], bands[Band8k],
+                        bands[Band16k]);
+            EXPECT_LE(bands[Band16k], -20.0) << section.name;
+            EXPECT_LE(bands[Band8k], -13.0) << section.name;
+            EXPECT_LT(bands[Band16k], bands[Band8k]) << section.name;
+            EXPECT_LE(bands[Band500], -5.0) << section.name;
+        }
     }
     {
         SCOPED_TRACE("sample peak below -1 dBFS, so nothing clips");
