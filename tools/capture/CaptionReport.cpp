@@ -228,9 +228,11 @@ int runCaptionReport(int argc, char** argv, const char* program) {
             }
         }
         lowest = std::min(lowest, worst.ratio);
+        std::string text = time.text;  // one row per caption: its lines joined by " / "
+        for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at)) text.replace(at, 1, " / ");
         std::printf("%-3d %8.2f %8lld %8.4f %8.4f %6.2f %7.2f  %s\n", c, worstBeat,
                     static_cast<long long>(worst.letterPixels), worst.letterLuminance, worst.backgroundLuminance,
-                    worst.ratio, worst.worstRatio, time.text);
+                    worst.ratio, worst.worstRatio, text.c_str());
         std::fflush(stdout);
     }
     std::printf("# lowest ratio %.2f\n", lowest);
