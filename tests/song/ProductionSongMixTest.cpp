@@ -1,7 +1,7 @@
 // The embedded song as a listener gets it: rendered once for its whole length, then
-// measured like a mastering engineer would. Loudness follows ITU-R BS.1770 (K-weighting,
-// 400 ms blocks with 75 % overlap, absolute gate at -70 LUFS, relative gate 10 LU below),
-// implemented here from the published filter design rather than taken from the synthesizer.
+// measured like a mastering engineer would. Loudness follows ITU-R BS.1770 (the song
+// tools' meter, built from the published filter design rather than taken from the
+// synthesizer, and checked here against the recommendation's figures).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,7 +15,10 @@
 #include "base/PlayClock.h"
 #include "audio/Synthesizer.h"
 #include "data/song/EmbeddedSong.h"
+#include "tools/song/LoudnessMeter.h"
+#include "tools/song/OctaveBands.h"
 #include "tools/song/OfflineRender.h"
+#include "tools/song/TruePeak.h"
 #include "tools/song/SongCompiler.h"
 
 namespace vantrel::song {
@@ -39,77 +42,8 @@ const std::vector<double>& song() {
     return samples;
 }
 
-// A biquad in direct form I: b0 b1 b2 over a1 a2 (a0 = 1).
-struct Biquad {
-    double b0, b1, b2, a1, a2;
-    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-    double operator()(double x) {
-        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-        x2 = x1;
-        x1 = x;
-        y2 = y1;
-        y1 = y;
-        return y;
-    }
-};
-
-// The BS.1770 pre-filter (a high shelf of about +4 dB above 1.5 kHz) and RLB high-pass,
-// from their analogue parameters through the bilinear transform, so that they can be
-// built at 44.1 kHz; at 48 kHz they give the coefficients the recommendation tabulates.
-Biquad kShelf(double rate) {
-    const double f0 = 1681.974450955533, gainDb = 3.999843853973347, q = 0.7071752369554196;
-    const double k = std::tan(std::numbers::pi * f0 / rate);
-    const double vh = std::pow(10.0, gainDb / 20.0), vb = std::pow(vh, 0.4996667741545416);
-    const double a0 = 1.0 + k / q + k * k;
-    return {(vh + vb * k / q + k * k) / a0, 2.0 * (k * k - vh) / a0, (vh - vb * k / q + k * k) / a0,
-            2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
-}
-
-Biquad kHighPass(double rate) {
-    const double f0 = 38.13547087602444, q = 0.5003270373238773;
-    const double k = std::tan(std::numbers::pi * f0 / rate);
-    const double a0 = 1.0 + k / q + k * k;
-    return {1.0, -2.0, 1.0, 2.0 * (k * k - 1.0) / a0, (1.0 - k / q + k * k) / a0};
-}
-
-// Gated integrated loudness of interleaved stereo frames [from, to), in LUFS.
-double integratedLoudness(const std::vector<double>& s, size_t from, size_t to) {
-    Biquad shelf[2] = {kShelf(Rate), kShelf(Rate)}, highPass[2] = {kHighPass(Rate), kHighPass(Rate)};
-    const size_t frames = to - from;
-    std::vector<double> squares(frames);  // K-weighted L^2 + R^2 per frame
-    for (size_t i = 0; i < frames; ++i) {
-        double sum = 0;
-        for (int c = 0; c < 2; ++c) {
-            const double y = highPass[c](shelf[c](s[2 * (from + i) + c]));
-            sum += y * y;
-        }
-        squares[i] = sum;
-    }
-    const size_t block = static_cast<size_t>(0.4 * Rate), hop = block / 4;
-    std::vector<double> power;  // mean square per 400 ms block, channels summed
-    for (size_t start = 0; start + block <= frames; start += hop) {
-        double sum = 0;
-        for (size_t i = start; i < start + block; ++i) sum += squares[i];
-        power.push_back(sum / static_cast<double>(block));
-    }
-    auto lufs = [](double p) { return -0.691 + 10.0 * std::log10(p); };
-    auto gatedMean = [&](double gate) {
-        double sum = 0;
-        size_t n = 0;
-        for (double p : power) {
-            if (p > 0 && lufs(p) > gate) {
-                sum += p;
-                ++n;
-            }
-        }
-        return n ? sum / static_cast<double>(n) : 0.0;
-    };
-    const double relativeGate = lufs(gatedMean(-70.0)) - 10.0;
-    return lufs(gatedMean(std::max(-70.0, relativeGate)));
-}
-
 TEST(ProductionSongMix, KWeightingMatchesTheTabulatedCoefficientsAt48kHz) {
-    const Biquad shelf = kShelf(48000), highPass = kHighPass(48000);
+    const Biquad shelf = kWeightingShelf(48000), highPass = kWeightingHighPass(48000);
     EXPECT_NEAR(shelf.b0, 1.53512485958697, 1e-9);
     EXPECT_NEAR(shelf.b1, -2.69169618940638, 1e-9);
     EXPECT_NEAR(shelf.b2, 1.19839281085285, 1e-9);
@@ -189,6 +123,33 @@ TEST(ProductionSongMix, RenderedSongMeetsTheMixTargets) {
         std::printf("integrated loudness %.2f LUFS\n", lufs);
         EXPECT_GE(lufs, -15.0);
         EXPECT_LE(lufs, -13.0);
+    }
+    {
+        SCOPED_TRACE("true peak at most -1 dBTP");
+        const double peak = 20 * std::log10(truePeak(s, 0, ProductionFrames));
+        std::printf("true peak %.2f dBTP\n", peak);
+        EXPECT_LE(peak, -1.0);
+    }
+    {
+        SCOPED_TRACE("neither harsh nor muddy from the build to the outro");
+        // Octave bands under each section's loudest band: the 16 kHz octave at least 20 dB
+        // down and below the 8 kHz one, the 8 kHz octave at least 13 dB down, the 500 Hz
+        // octave at least 5 dB down.
+        constexpr struct {
+            const char* name;
+            double from, to;
+        } sections[] = {{"build", 32, 64}, {"theme A", 64, 128}, {"break", 128, 160}, {"theme B", 160, 224},
+                        {"outro", 224, 273}};
+        constexpr int Band500 = 4, Band8k = 8, Band16k = 9;
+        for (const auto& section : sections) {
+            const auto bands = octaveBandLevels(welchPowerSpectrum(s, beatToFrame(section.from), beatToFrame(section.to)));
+            std::printf("%-8s 500 Hz %6.1f  8 kHz %6.1f  16 kHz %6.1f dB\n", section.name, bands[Band500], bands[Band8k],
+                        bands[Band16k]);
+            EXPECT_LE(bands[Band16k], -20.0) << section.name;
+            EXPECT_LE(bands[Band8k], -13.0) << section.name;
+            EXPECT_LT(bands[Band16k], bands[Band8k]) << section.name;
+            EXPECT_LE(bands[Band500], -5.0) << section.name;
+        }
     }
     {
         SCOPED_TRACE("sample peak below -1 dBFS, so nothing clips");

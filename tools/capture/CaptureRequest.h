@@ -33,6 +33,7 @@ bool parsePictureSize(const std::string& text, int32_t& width, int32_t& height, 
 constexpr const char* CaptureUsage =
     "usage: vantrel-capture --out FILE.mp4|FOLDER [options]\n"
     "       vantrel-capture --contact-sheet FILE.png [--frames N] [options]\n"
+    "       vantrel-capture --caption-report [--size WxH] ...  (--caption-report --help)\n"
     "Renders the production offline, frame by frame at exact song positions.\n"
     "  --out FILE.mp4          H.264 (yuv420p) + AAC video through ffmpeg\n"
     "  --out FOLDER            numbered PNG frames (frame-000000.png, ...) and audio.wav\n"

@@ -38,6 +38,8 @@ public:
     float endTime() const { return production_.endTime(); }
     // The window height the picture is letterboxed into: the production's 1080 for 810.
     static int32_t windowHeightFor(int32_t renderHeight);
+    // The production's graph (after start), for tools that change what it draws.
+    DemoGraph& graph() { return *production_.graph(); }
 
     // Renders video frame `frame` with FrameCounter equal to it; `jump` first sets
     // FrameCounter there (otherwise it must already be there).

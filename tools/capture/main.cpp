@@ -5,11 +5,15 @@
 #include <cstring>
 
 #include "tools/capture/Capture.h"
+#include "tools/capture/CaptionReport.h"
 #include "tools/capture/Preview.h"
 
 int main(int argc, char** argv) {
     using namespace vantrel::capture;
     if (argc == 3 && std::strcmp(argv[1], "--preview") == 0) return renderPreview(argv[2], "vantrel");
+    if (argc >= 2 && std::strcmp(argv[1], "--caption-report") == 0) {
+        return runCaptionReport(argc, argv, "vantrel-capture");
+    }
     CaptureRequest request;
     std::string problem;
     if (!parseCaptureArguments(argc, argv, request, problem)) {

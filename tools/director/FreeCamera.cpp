@@ -1,6 +1,7 @@
 #include "tools/director/FreeCamera.h"
 
 #include <cmath>
+#include <numbers>
 #include <cstdio>
 
 #include "graph/AnimationNode.h"
@@ -9,7 +10,7 @@
 namespace vantrel::director {
 namespace {
 
-constexpr float DegreesToRadians = 3.14159265358979f / 180.0f;
+constexpr float DegreesToRadians = std::numbers::pi_v<float> / 180.0f;
 constexpr int32_t CameraInputs = 10;  // position, direction, up, field of view
 
 }  // namespace

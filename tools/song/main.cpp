@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "tools/song/AnalyzeCommand.h"
 #include "tools/song/CommandLine.h"
 
 namespace vantrel::song {
@@ -19,7 +20,8 @@ constexpr const char* Usage =
     "           refuses a SoundFont whose presets weigh more zone pairs and keys than 4,194,304\n"
     "           plus 256 per zone in the file (about 38 million at most, under a second);\n"
     "           a bank holds at most 512 waves and 1 GiB of samples, and making one takes\n"
-    "           about twice its size in memory\n";
+    "           about twice its size in memory\n"
+    "       vantrel-song analyze SONG --out DIR [--dls FILE]\n";
 
 }  // namespace
 
@@ -38,6 +40,7 @@ int main(int argc, char** argv) {
     if (command == "render") return renderCommand(argc, argv);
     if (command == "dls-info") return dlsInfoCommand(argc, argv);
     if (command == "make-dls") return makeDlsCommand(argc, argv);
+    if (command == "analyze") return analyzeCommand(argc, argv);
     if (command == "--help" || command == "help") {
         std::printf("%s", Usage);
         return 0;
