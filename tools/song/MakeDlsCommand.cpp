@@ -46,8 +46,11 @@ int makeDlsCommand(int argc, char** argv) {
     // What the production will read back: the bank must load whole, every instrument in
     // place. It is written beside the output first and read back from there, index only,
     // so the check holds no second copy; only a bank that passes takes the output's name.
-    const std::string unchecked = *out + ".unchecked";
-    if (!writeOutput(unchecked, file.data(), file.size())) return 1;
+    std::string unchecked;
+    if (!writeTemporaryBeside(*out, file.data(), file.size(), unchecked, error)) {
+        std::fprintf(stderr, "vantrel-song: %s\n", error.c_str());
+        return 1;
+    }
     file = {};
     DlsSampleBank check;
     const bool loads = check.loadSampleBank(unchecked.c_str(), DlsSampleBank::Waves::IndexOnly);
@@ -57,9 +60,8 @@ int makeDlsCommand(int argc, char** argv) {
         std::remove(unchecked.c_str());
         return 1;
     }
-    if (std::rename(unchecked.c_str(), out->c_str()) != 0) {
-        std::fprintf(stderr, "vantrel-song: cannot rename %s to %s\n", unchecked.c_str(), out->c_str());
-        std::remove(unchecked.c_str());
+    if (!renameIntoPlace(unchecked, *out, error)) {
+        std::fprintf(stderr, "vantrel-song: %s\n", error.c_str());
         return 1;
     }
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -26,8 +26,9 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
     return true;
 }
 
-bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
-    const std::string temp = path + ".partial";
+bool writeTemporaryBeside(const std::string& path, const void* data, size_t size, std::string& temp,
+                          std::string& error) {
+    temp = path + ".partial";
     std::FILE* f = std::fopen(temp.c_str(), "wb");
     if (!f) {
         error = "cannot create " + temp + ": " + std::strerror(errno);
@@ -40,6 +41,10 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
         std::remove(temp.c_str());
         return false;
     }
+    return true;
+}
+
+bool renameIntoPlace(const std::string& temp, const std::string& path, std::string& error) {
     std::error_code ec;
     std::filesystem::rename(temp, path, ec);
     if (ec) {
@@ -48,6 +53,11 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
         return false;
     }
     return true;
+}
+
+bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error) {
+    std::string temp;
+    return writeTemporaryBeside(path, data, size, temp, error) && renameIntoPlace(temp, path, error);
 }
 
 }  // namespace vantrel::song

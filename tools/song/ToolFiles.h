@@ -14,4 +14,11 @@ bool readWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::st
 // interrupted write never leaves a partial file under the final name.
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error);
 
+// The two halves, for outputs checked on disk before they take their name: writes
+// `path`.partial (its name in `temp`), then renames it to `path`. Each removes the
+// temporary file when it fails.
+bool writeTemporaryBeside(const std::string& path, const void* data, size_t size, std::string& temp,
+                          std::string& error);
+bool renameIntoPlace(const std::string& temp, const std::string& path, std::string& error);
+
 }  // namespace vantrel::song
