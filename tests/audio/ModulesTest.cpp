@@ -17,8 +17,14 @@ using testing::sq255;
 constexpr double kPi = std::numbers::pi_v<float>;  // π as the synthesizer holds it
 constexpr double kBase69 = 0.06268937885761261;  // radians per sample at 440 Hz
 
-double curve(int i) { return std::sin(kPi / 2 * sq255(i)); }
-double fineTune(int p3) { return 0.1f * (p3 / 255.0 - 0.5) + 1.0; }
+// The filters' cutoff curve sin(pi/2 (i/255)^2) at the bytes these tests use, worked out
+// by hand with pi in single precision as the synthesizer holds it.
+constexpr double Curve50 = 0.060355313762850506;
+constexpr double Curve100 = 0.23922545880731078;
+constexpr double Curve128 = 0.38553273754336176;
+constexpr double Curve200 = 0.8227727069616685;
+// Fine tune 128: 1 + 0.1 (128/255 - 1/2) = 1 + 1/5100, slightly sharp.
+constexpr double FineTune128 = 1.0001960784313726;
 
 // One voice of a hand-built instrument, stepped sample by sample.
 struct Chain : testing::BankFixture {
@@ -75,8 +81,8 @@ TEST(Oscillator, SemitoneAndFineTuneSetThePitch) {
         double hz;
         const char* why;
     } rows[] = {
-        {24, 128, 440.0 * fineTune(128), "128 is slightly sharp"},
-        {36, 128, 880.0 * fineTune(128), "p4 = 36 is an octave up"},
+        {24, 128, 440.0 * FineTune128, "128 is slightly sharp"},
+        {36, 128, 880.0 * FineTune128, "p4 = 36 is an octave up"},
         {12, 0, 220.0 * 0.95, "p3 = 0 is 5 % flat"},
         {12 + 49, 255, 220.0 * 1.05, "p4 wraps at 49; p3 = 255 is 5 % sharp"},
     };
@@ -94,7 +100,7 @@ TEST(Oscillator, StartPhaseAndSilentWaveform) {
     c.module(1, 1, {0, 0, 128, 24, 0, 255, 0});   // waveform 0: silent, still runs
     c.start(69);
     // phase = 2π x 51/255 rounded to single precision, plus one increment.
-    const double phase = double(float(6.2831854820251465 * 0.2)) + kBase69 * fineTune(128);
+    const double phase = double(float(6.2831854820251465 * 0.2)) + kBase69 * FineTune128;
     EXPECT_NEAR(c.step().l, 0.5 * (phase / kPi - 1.0), 1e-6);
 }
 
@@ -129,17 +135,18 @@ TEST(Oscillator, CombineModesMixIntoTheSignal) {
 // The cutoff at sample t shows in the first output of a fresh filter: s0 = f x, s1 = f^2 x.
 TEST(ResonantFilter, CutoffFollowsStartPeakSustain) {
     const int sustain = 100, start = 50, peak = 200;
+    const double curveSustain = Curve100, curveStart = Curve50, curvePeak = Curve200;
     const double ta = 980.0;  // p6 = 17: 220500 x (17/255)^2; p7 = 34 gives 3920
     struct Row {
         int t;
         double f;
         const char* why;
     } rows[] = {
-        {1, (1 - 1 / (ta * ta)) * curve(start) + curve(peak) / (ta * ta), "starts at the start cutoff"},
-        {490, 0.75 * curve(start) + 0.25 * curve(peak), "half way through the attack: k = 1/4"},
-        {980, curve(peak), "the decay starts at the peak"},
-        {980 + 1960, 0.75 * curve(peak) + 0.25 * curve(sustain), "half way through the decay"},
-        {5000, curve(sustain), "sustain"},
+        {1, (1 - 1 / (ta * ta)) * curveStart + curvePeak / (ta * ta), "starts at the start cutoff"},
+        {490, 0.75 * curveStart + 0.25 * curvePeak, "half way through the attack: k = 1/4"},
+        {980, curvePeak, "the decay starts at the peak"},
+        {980 + 1960, 0.75 * curvePeak + 0.25 * curveSustain, "half way through the decay"},
+        {5000, curveSustain, "sustain"},
     };
     for (const Row& r : rows) {
         for (int highPass : {0, 1}) {
@@ -160,7 +167,7 @@ TEST(ResonantFilter, ZeroTimesJumpToSustainAndResonanceFeedsBack) {
     c.input(1.0, 0.0);
     c.module(2, 2, {128, 200, 0, 0, 255, 0, 0});
     c.start();
-    const double f = curve(128) * double(0.99f);
+    const double f = Curve128 * double(0.99f);
     const double q = double(0.98f) * 200 / 255;
     const double fb = q + q / (1 - f);
     const double s0 = f, s1 = f * f;  // first sample
@@ -227,7 +234,7 @@ TEST(StateVariableFilter, LowPassSettlesOnConstantsHighPassRemovesThem) {
         const double eps = std::ldexp(1.0, -32);
         // lp = ε, hp = x, bp = c x + ε on the first sample.
         EXPECT_NEAR(first.l, highPass ? 1.0 - eps : eps, 1e-15);
-        const double k = curve(100);
+        const double k = Curve100;
         const double lp2 = eps + k * (k + eps) + eps;
         EXPECT_NEAR(c.step().l, highPass ? 1.0 - lp2 : lp2, 1e-8);
         Stereo last;
@@ -442,7 +449,7 @@ struct Player : Chain {
 TEST(SamplePlayer, InterpolatesTheWaveAndStopsAtItsEnd) {
     Player p(0);
     p.start(60);
-    const double step = fineTune(128);
+    const double step = FineTune128;
     double pos = 0.0;
     for (int i = 1; i <= 6; ++i) {
         pos += step;
@@ -456,7 +463,7 @@ TEST(SamplePlayer, PitchFollowsNoteUnityAndBend) {
     Player p(0);
     p.start(67);
     const double ratio = std::pow(2.0, 7.0 / 12);
-    EXPECT_NEAR(p.step().l, 10.0 + ratio * fineTune(128), 1e-5);
+    EXPECT_NEAR(p.step().l, 10.0 + ratio * FineTune128, 1e-5);
     setPitchBend(p.bank, 1.0);
     p.bank.bendRange = 12;
     double out[256] = {};
@@ -470,7 +477,7 @@ TEST(SamplePlayer, LoopWrapsInsideTheWave) {
     const auto out = p.left(2000);
     // Around the first wrap by hand: position 6 x 1.000196 = 6.0012 >= 6 wraps to 2.0012;
     // the sample before reads 5.0010 between frame 5 (15) and frame 6, which is frame 2 (12).
-    const double s = fineTune(128);
+    const double s = FineTune128;
     EXPECT_NEAR(out[4], (1 - (5 * s - 5)) * 15 + (5 * s - 5) * 12, 1e-4);
     EXPECT_NEAR(out[5], 12.0 + (6 * s - 6), 1e-4);
     for (size_t i = 6; i < out.size(); ++i) {
@@ -483,7 +490,7 @@ TEST(SamplePlayer, StereoWavesKeepTheirChannelsThroughThePan) {
     Player p(2, 127);
     p.start(60);
     const Stereo x = p.step();
-    const double v = fineTune(128);  // position: between frame 1 (2, -2) and frame 2
+    const double v = FineTune128;  // position: between frame 1 (2, -2) and frame 2
     EXPECT_NEAR(x.l, (1 + v) * std::sqrt(128.0 / 255), 1e-5);
     EXPECT_NEAR(x.r, -(1 + v) * std::sqrt(127.0 / 255), 1e-5);
 }
@@ -517,7 +524,7 @@ TEST(SamplePlayer, SilentWithoutASoundingRegion) {
 TEST(SamplePlayer, InstrumentIndexWrapsByTheBankCount) {
     Player p(2 + 4);  // 6 mod 4 = 2: the stereo wave
     p.start(60);
-    EXPECT_NEAR(p.step().l, 1 + fineTune(128), 1e-5);
+    EXPECT_NEAR(p.step().l, 1 + FineTune128, 1e-5);
 }
 
 }  // namespace
