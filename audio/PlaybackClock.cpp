@@ -1,6 +1,7 @@
 #include "audio/PlaybackClock.h"
 
 #include "base/PlayClock.h"
+#include "base/SongTempo.h"
 
 namespace vantrel {
 
@@ -25,8 +26,8 @@ void PlaybackClock::switchToRealTime(uint64_t nowUs) {
 uint32_t PlaybackClock::position(uint64_t nowUs, bool deviceAlive, uint32_t devicePlayed) {
     if (source_ == Source::RealTime) {
         const uint64_t elapsedUs = nowUs > anchorUs_ ? nowUs - anchorUs_ : 0;
-        // 44,100 frames per second; the product stays far inside 64 bits for any run.
-        const uint32_t now = anchorFrames_ + static_cast<uint32_t>(elapsedUs * 44'100 / 1'000'000);
+        // The product stays far inside 64 bits for any run.
+        const uint32_t now = anchorFrames_ + static_cast<uint32_t>(elapsedUs * FramesPerSecond / 1'000'000);
         if (now > last_) last_ = now;
         return last_;
     }

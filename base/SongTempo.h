@@ -4,7 +4,8 @@ namespace vantrel {
 
 // The music's stereo frames per second: the synthesizer, the song buffer, the sound
 // device and the song tool's WAV files all run at this rate.
-constexpr double SampleRate = 44100.0;
+constexpr int FramesPerSecond = 44100;
+constexpr double SampleRate = FramesPerSecond;
 
 // The production's one tempo.
 constexpr int BeatsPerMinute = 117;

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/SongTempo.h"
+
 namespace vantrel {
 
 bool SdlSoundDevice::openOutput() {
@@ -12,7 +14,7 @@ bool SdlSoundDevice::openOutput() {
         return false;
     }
     SDL_AudioSpec want{};
-    want.freq = 44100;
+    want.freq = FramesPerSecond;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;  // 23 ms per pull

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "base/SongTempo.h"
+
 namespace vantrel {
 
 static_assert(sizeof(WAVEHDR) <= sizeof(SoundBuffer::header), "a WAVEHDR fits in front of each buffer");
@@ -18,9 +20,9 @@ bool WaveOutDevice::open() {
     WAVEFORMATEX format{};
     format.wFormatTag = WAVE_FORMAT_IEEE_FLOAT;
     format.nChannels = 2;
-    format.nSamplesPerSec = 44100;
-    format.nAvgBytesPerSec = 352800;
-    format.nBlockAlign = 8;
+    format.nSamplesPerSec = FramesPerSecond;
+    format.nBlockAlign = 8;  // two float32 channels
+    format.nAvgBytesPerSec = FramesPerSecond * format.nBlockAlign;
     format.wBitsPerSample = 32;
     format.cbSize = 0;
     // A thread gets its message queue with its first message call; make sure it exists

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+#include "base/SongTempo.h"
+
 namespace vantrel::director {
 
 SoundPlayer::~SoundPlayer() { close(); }
@@ -11,7 +13,7 @@ SoundPlayer::~SoundPlayer() { close(); }
 bool SoundPlayer::open() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     SDL_AudioSpec want{};
-    want.freq = 44100;
+    want.freq = FramesPerSecond;
     want.format = AUDIO_F32SYS;
     want.channels = 2;
     want.samples = 1024;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "base/PlayClock.h"
+#include "base/SongTempo.h"
 
 namespace vantrel::director {
 
@@ -42,7 +43,7 @@ void Transport::wrap(double before) {
 void Transport::advance(double seconds) {
     if (!playing_) return;
     const double before = beat();
-    frame_ += seconds * 44100.0 * speed();
+    frame_ += seconds * SampleRate * speed();
     wrap(before);
 }
 

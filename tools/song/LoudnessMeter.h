@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/SongTempo.h"
+
 namespace vantrel::song {
 
 // A biquad in direct form I: b0 b1 b2 over a1 a2 (a0 = 1).
@@ -29,6 +31,6 @@ Biquad kWeightingHighPass(double rate);
 
 // Gated integrated loudness of interleaved stereo frames [from, to) at `rate`, in LUFS
 // (-inf when every block falls under the gates).
-double integratedLoudness(const std::vector<double>& stereo, size_t from, size_t to, double rate = 44100.0);
+double integratedLoudness(const std::vector<double>& stereo, size_t from, size_t to, double rate = SampleRate);
 
 }  // namespace vantrel::song

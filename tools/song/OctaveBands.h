@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/SongTempo.h"
+
 namespace vantrel::song {
 
 // The ten octave bands, centred on 1 kHz x 2^k (named 31.5 Hz ... 16 kHz); each spans
@@ -20,6 +22,6 @@ std::vector<double> welchPowerSpectrum(const std::vector<double>& stereo, size_t
 
 // Each octave band's power (the sum of its bins) in dB relative to the loudest band, so
 // the loudest reads 0. -inf for a band without power.
-std::array<double, OctaveBandCount> octaveBandLevels(const std::vector<double>& spectrum, double rate = 44100.0);
+std::array<double, OctaveBandCount> octaveBandLevels(const std::vector<double>& spectrum, double rate = SampleRate);
 
 }  // namespace vantrel::song
