@@ -5,6 +5,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "graph/ProjectStreamFormat.h"
+
 namespace vantrel {
 
 namespace {
@@ -51,8 +53,9 @@ ProjectStreams StreamSet::view() const {
 
 bool readStreamFiles(const std::string& folder, StreamSet& streams, std::string& error) {
     const std::filesystem::path dir(folder);
-    return readFile(dir / "floats.bin", streams.floats, error) && readFile(dir / "shorts.bin", streams.shorts, error) &&
-           readFile(dir / "words.bin", streams.words, error) && readFile(dir / "bytes.bin", streams.bytes, error);
+    const char* const* names = projectstream::StreamFileNames;
+    return readFile(dir / names[0], streams.floats, error) && readFile(dir / names[1], streams.shorts, error) &&
+           readFile(dir / names[2], streams.words, error) && readFile(dir / names[3], streams.bytes, error);
 }
 
 bool writeStreamFiles(const std::string& folder, const StreamSet& streams, std::string& error) {
@@ -66,7 +69,7 @@ bool writeStreamFiles(const std::string& folder, const StreamSet& streams, std::
     // All four are written beside the old ones first and take their names only when every
     // one was written: a failure leaves the earlier build's streams as they were, never a
     // mix of old and new.
-    const char* names[] = {"floats.bin", "shorts.bin", "words.bin", "bytes.bin"};
+    const char* const* names = projectstream::StreamFileNames;
     std::filesystem::path partial[4];
     for (int i = 0; i < 4; ++i) partial[i] = dir / (std::string(names[i]) + ".partial");
     const bool written = writeFile(partial[0], streams.floats, error) && writeFile(partial[1], streams.shorts, error) &&
