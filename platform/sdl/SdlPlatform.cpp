@@ -121,6 +121,13 @@ PumpResult SdlPlatform::pumpOneMessage() {
 
 void SdlPlatform::swapBuffers() { SDL_GL_SwapWindow(window_); }
 
+void SdlPlatform::drawableSize(int32_t& width, int32_t& height) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    width = w;
+    height = h;
+}
+
 void SdlPlatform::sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 
 PlatformThread* SdlPlatform::startThread(void (*entry)(void*), void* argument) {
