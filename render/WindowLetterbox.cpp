@@ -66,8 +66,11 @@ void WindowLetterbox::present() {
     glDisable(GL_SCISSOR_TEST);
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    gl.glClearBufferfv(GL_COLOR, 0, black);
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
     blit_(0, 0, windowWidth_, windowHeight_, rect_.x, rect_.y, rect_.x + rect_.width, rect_.y + rect_.height,
           GL_COLOR_BUFFER_BIT, GL_LINEAR);
     if (scissor) glEnable(GL_SCISSOR_TEST);
