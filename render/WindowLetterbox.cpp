@@ -4,6 +4,23 @@
 
 namespace vantrel {
 
+namespace {
+
+// Clears the bound draw framebuffer to opaque black outside any scissor, keeping the
+// graph's clear colour.
+void clearToBlack(GLbitfield buffers) {
+    GLfloat clearColour[4] = {0, 0, 0, 0};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
+    const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(buffers);
+    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    if (scissor) glEnable(GL_SCISSOR_TEST);
+}
+
+}  // namespace
+
 WindowLetterbox::~WindowLetterbox() { drop(); }
 
 bool WindowLetterbox::fit(int32_t windowWidth, int32_t windowHeight, int32_t drawableWidth, int32_t drawableHeight) {
@@ -53,24 +70,17 @@ bool WindowLetterbox::fit(int32_t windowWidth, int32_t windowHeight, int32_t dra
     }
     // The window's framebuffer starts black, as the offscreen one must.
     glViewport(0, 0, windowWidth, windowHeight);
-    const GLfloat black[4] = {0.0f, 0.0f, 0.0f, 0.0f};
-    const GLfloat farthest = 1.0f;
-    gl.glClearBufferfv(GL_COLOR, 0, black);
-    gl.glClearBufferfv(GL_DEPTH, 0, &farthest);
+    clearToBlack(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     return true;
 }
 
 void WindowLetterbox::present() {
     if (framebuffer_ == 0) return;
     const GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);  // the blit obeys it too
     gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, framebuffer_);
     gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
-    GLfloat clearColour[4] = {0, 0, 0, 0};
-    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColour);
-    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
-    glClearColor(clearColour[0], clearColour[1], clearColour[2], clearColour[3]);
+    clearToBlack(GL_COLOR_BUFFER_BIT);
     blit_(0, 0, windowWidth_, windowHeight_, rect_.x, rect_.y, rect_.x + rect_.width, rect_.y + rect_.height,
           GL_COLOR_BUFFER_BIT, GL_LINEAR);
     if (scissor) glEnable(GL_SCISSOR_TEST);
