@@ -10,6 +10,10 @@ struct PictureSize {
     int32_t renderWidth = 1920;
     int32_t renderHeight = 810;
     int32_t windowHeight = 1080;
+    // The framebuffer that stands for the window: 0 draws into the window itself; the
+    // shell names an offscreen one of the window's size when the real window has another
+    // size, and shows it letterboxed.
+    uint32_t windowFramebuffer = 0;
 
     // Bottom edge of the picture in the window: 135 of (0, 135, 1920, 810).
     int32_t letterboxY() const { return (windowHeight - renderHeight) / 2; }

@@ -35,6 +35,9 @@ public:
     // Takes at most one pending window message and handles it.
     virtual PumpResult pumpOneMessage() = 0;
     virtual void swapBuffers() = 0;
+    // Pixels of the window's framebuffer 0 now: other than the size asked of openWindow
+    // when the display kept its mode or the window manager resized the window.
+    virtual void drawableSize(int32_t& width, int32_t& height) = 0;
 
     // Ends the process at once with `exitCode`: 0 when the production ended (its end,
     // Escape, a signal, the window closed), non-zero after a start-up failure. (Test

@@ -8,8 +8,8 @@ bool FramebufferScope::enter(int32_t framebuffer, const PictureSize& picture, in
     if (framebuffer == -1) return false;
     glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &savedFramebuffer);
     glGetIntegerv(GL_VIEWPORT, savedViewport);
-    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     if (framebuffer == 0) {
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, picture.windowFramebuffer);
         // The picture sits in the middle of the window with bars above and below:
         // (0, 135, 1920, 810) in a 1920 x 1080 window.
         width = picture.renderWidth;
@@ -18,6 +18,7 @@ bool FramebufferScope::enter(int32_t framebuffer, const PictureSize& picture, in
         return true;
     }
     // A framebuffer known only by name: its size is that of colour attachment 0.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(framebuffer));
     GLint texture = 0;
     gl.glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &texture);

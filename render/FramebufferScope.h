@@ -5,7 +5,8 @@
 
 namespace vantrel {
 
-// Draws into a framebuffer known only by name, the letterboxed window (0) included.
+// Draws into a framebuffer known only by name, the letterboxed window (0) included: 0
+// binds `picture.windowFramebuffer`, which is the window itself unless the shell says otherwise.
 // `enter` saves the draw binding and viewport and binds the framebuffer, reporting its
 // picture size (`picture` for the window); it declines -1. `leave` restores what `enter` saved.
 struct FramebufferScope {

@@ -26,9 +26,9 @@ float Production::endTime() const { return graph_->EndTime; }
 
 // A program that does not build stops start-up: one message names the program, carries
 // the driver's log and says which driver it was; the shell then ends the process.
-bool Production::buildAllPrograms(Platform& platform) {
+bool Production::buildAllPrograms(Platform& platform, const std::function<void()>& present) {
     ProgramBuildFailure failure;
-    if (vantrel::buildAllPrograms(*graph_, [&] { platform.swapBuffers(); }, failure)) return true;
+    if (vantrel::buildAllPrograms(*graph_, present, failure)) return true;
     char caption[128];
     describeProgramBuildFailure(failure, caption, sizeof caption);
     programFailure_ = caption;
@@ -47,5 +47,7 @@ bool Production::buildAllPrograms(Platform& platform) {
 }
 
 void Production::renderFrame() { graph_->renderFrame(); }
+
+void Production::setWindowFramebuffer(uint32_t framebuffer) { graph_->picture.windowFramebuffer = framebuffer; }
 
 }  // namespace vantrel

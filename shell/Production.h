@@ -17,8 +17,13 @@ public:
     TickSource& song() override { return song_; }
     void createGraphAndLoadProject(PlayClock& clock, const PictureSize& picture) override;
     float endTime() const override;
-    bool buildAllPrograms(Platform& platform) override;
+    bool buildAllPrograms(Platform& platform, const std::function<void()>& present) override;
+    // Presents straight to the platform's window, as offline tools draw at the picture's size.
+    bool buildAllPrograms(Platform& platform) {
+        return buildAllPrograms(platform, [&] { platform.swapBuffers(); });
+    }
     void renderFrame() override;
+    void setWindowFramebuffer(uint32_t framebuffer) override;
 
     // Offline tools drive the same stages and read these.
     ProductionSong& productionSong() { return song_; }

@@ -4,6 +4,7 @@
 #include "gl/Gl.h"
 #include "gl/GlFunctionTable.h"
 #include "gl/GlVersionCheck.h"
+#include "render/WindowLetterbox.h"
 #include "shell/MainLoop.h"
 
 namespace vantrel {
@@ -37,14 +38,32 @@ int runProduction(Platform& platform, ProductionStages& stages, const PictureSiz
     }
     platform.showWindow();
 
+    // A window of another size than the picture's (a display that kept its mode, a window
+    // the window manager resized) shows the picture letterboxed: the graph draws the
+    // window into an offscreen framebuffer of the picture's window size, and each present
+    // scales it into the real window.
+    WindowLetterbox letterbox(reinterpret_cast<PFNGLBLITFRAMEBUFFERPROC>(platform.procAddress("glBlitFramebuffer")));
+    const auto fitWindow = [&] {
+        int32_t width = 0, height = 0;
+        platform.drawableSize(width, height);
+        return letterbox.fit(picture.renderWidth, picture.windowHeight, width, height);
+    };
+    const auto present = [&] {
+        letterbox.present();
+        platform.swapBuffers();
+    };
+    fitWindow();
+    PictureSize shown = picture;
+    shown.windowFramebuffer = letterbox.framebuffer();
+
     // A blank picture while loading.
     glClear(GL_COLOR_BUFFER_BIT);
-    platform.swapBuffers();
+    present();
 
     // Lives until the process ends, like everything made at start-up.
     auto* audio = new AudioOutput(stages.song());
-    stages.createGraphAndLoadProject(*audio, picture);
-    if (!stages.buildAllPrograms(platform)) return ExitStartupFailed;
+    stages.createGraphAndLoadProject(*audio, shown);
+    if (!stages.buildAllPrograms(platform, present)) return ExitStartupFailed;
 
     audio->startMusic(platform);
     // The first frames are drawn before the clock runs: drivers that compile programs at
@@ -60,7 +79,7 @@ int runProduction(Platform& platform, ProductionStages& stages, const PictureSiz
     // can take longer, and a restart before the thread's pause would leave the device
     // paused for good.
     audio->waitUntilPrimed(AudioOutput::StopWaitMs);
-    if (playsAtAll) platform.swapBuffers();
+    if (playsAtAll) present();
     audio->startPlayback();
 
     runMainLoop(*audio, stages.endTime(), [&] { return platform.pumpOneMessage(); },
@@ -71,8 +90,9 @@ int runProduction(Platform& platform, ProductionStages& stages, const PictureSiz
                         platform.sleep(10);
                         return;
                     }
+                    if (fitWindow()) stages.setWindowFramebuffer(letterbox.framebuffer());
                     stages.renderFrame();
-                    platform.swapBuffers();
+                    present();
                 });
     audio->stopMusic();
     return ExitNormal;

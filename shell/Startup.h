@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 
 #include "audio/TickSource.h"
 #include "base/PlayClock.h"
@@ -19,11 +20,14 @@ public:
     virtual void createGraphAndLoadProject(PlayClock& clock, const PictureSize& picture) = 0;
     // EndTime of the loaded project, in beats.
     virtual float endTime() const = 0;
-    // Compiles and links the GPU programs, presenting the loading bar after each. False
-    // when one did not compile or link (after reporting it): start-up stops there.
-    virtual bool buildAllPrograms(Platform& platform) = 0;
-    // Draws one frame at the current play position into framebuffer 0.
+    // Compiles and links the GPU programs, presenting the loading bar with `present` after
+    // each. False when one did not compile or link (after reporting it through `platform`):
+    // start-up stops there.
+    virtual bool buildAllPrograms(Platform& platform, const std::function<void()>& present) = 0;
+    // Draws one frame at the current play position into the window's framebuffer.
     virtual void renderFrame() = 0;
+    // The framebuffer that stands for the window from the next frame on (0: the window).
+    virtual void setWindowFramebuffer(uint32_t framebuffer) = 0;
 };
 
 // How long the shell waits after startMusic before it starts playback: the audio thread

@@ -107,6 +107,11 @@ PumpResult HeadlessPlatform::pumpOneMessage() {
     return quitPosted_.exchange(false) ? PumpResult::Quit : PumpResult::Empty;
 }
 
+void HeadlessPlatform::drawableSize(int32_t& width, int32_t& height) {
+    width = egl_->width;
+    height = egl_->height;
+}
+
 void HeadlessPlatform::swapBuffers() {
     eglSwapBuffers(egl_->display, egl_->surface);
     ++framesPresented_;

@@ -44,9 +44,23 @@ bool SdlPlatform::openWindow(int32_t width, int32_t height) {
     SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    // Full screen switches the display mode to the window size.
+    // Full screen switches the display mode to the window size. A display without that
+    // mode keeps its own, and the window covers it: the shell letterboxes the picture.
+    SDL_DisplayMode wanted{};
+    wanted.w = width;
+    wanted.h = height;
+    SDL_DisplayMode closest{};
+    const bool modeExists = SDL_GetClosestDisplayMode(0, &wanted, &closest) != nullptr && closest.w == width &&
+                            closest.h == height;
+    SDL_DisplayMode desktop{};
+    if (!modeExists && SDL_GetDesktopDisplayMode(0, &desktop) == 0 && desktop.w > 0 && desktop.h > 0) {
+        // Without a window manager nothing would fit the window to the display: ask for its size.
+        width = desktop.w;
+        height = desktop.h;
+    }
+    const Uint32 fullScreen = modeExists ? SDL_WINDOW_FULLSCREEN : SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow("Vantrel", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                               SDL_WINDOW_OPENGL | SDL_WINDOW_FULLSCREEN | SDL_WINDOW_BORDERLESS);
+                               SDL_WINDOW_OPENGL | fullScreen | SDL_WINDOW_BORDERLESS);
     // Hidden before the window is tested, as on Windows.
     SDL_ShowCursor(SDL_DISABLE);
     if (window_ == nullptr) {
@@ -120,6 +134,13 @@ PumpResult SdlPlatform::pumpOneMessage() {
 }
 
 void SdlPlatform::swapBuffers() { SDL_GL_SwapWindow(window_); }
+
+void SdlPlatform::drawableSize(int32_t& width, int32_t& height) {
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(window_, &w, &h);
+    width = w;
+    height = h;
+}
 
 void SdlPlatform::sleep(uint32_t milliseconds) { SDL_Delay(milliseconds); }
 

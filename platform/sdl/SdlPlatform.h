@@ -20,6 +20,7 @@ public:
     void messageBox(const char* text, const char* caption) override;
     PumpResult pumpOneMessage() override;
     void swapBuffers() override;
+    void drawableSize(int32_t& width, int32_t& height) override;
     void sleep(uint32_t milliseconds) override;
     PlatformThread* startThread(void (*entry)(void*), void* argument) override;
     bool joinThread(PlatformThread* thread, uint32_t timeoutMs) override;

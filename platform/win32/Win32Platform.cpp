@@ -52,7 +52,12 @@ bool Win32Platform::openWindow(int32_t width, int32_t height) {
     mode.dmPelsWidth = static_cast<DWORD>(width);
     mode.dmPelsHeight = static_cast<DWORD>(height);
     mode.dmBitsPerPel = 32;
-    ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN);
+    if (ChangeDisplaySettingsA(&mode, CDS_FULLSCREEN) != DISP_CHANGE_SUCCESSFUL) {
+        // The display keeps its mode: the window covers it, and the shell letterboxes the
+        // picture into whatever size that is.
+        width = GetSystemMetrics(SM_CXSCREEN);
+        height = GetSystemMetrics(SM_CYSCREEN);
+    }
 
     window_ = CreateWindowExA(0, "Vantrel", "Vantrel", WS_POPUP | WS_VISIBLE | WS_MAXIMIZE, CW_USEDEFAULT,
                               CW_USEDEFAULT, width, height, nullptr, nullptr, module_, nullptr);
@@ -92,6 +97,13 @@ PumpResult Win32Platform::pumpOneMessage() {
 }
 
 void Win32Platform::swapBuffers() { SwapBuffers(deviceContext_); }
+
+void Win32Platform::drawableSize(int32_t& width, int32_t& height) {
+    RECT client{};
+    GetClientRect(window_, &client);
+    width = client.right - client.left;
+    height = client.bottom - client.top;
+}
 
 void Win32Platform::sleep(uint32_t milliseconds) { Sleep(milliseconds); }
 

@@ -28,7 +28,10 @@ public:
         production_.createGraphAndLoadProject(clock, picture);
     }
     float endTime() const override { return production_.endTime(); }
-    bool buildAllPrograms(Platform& platform) override { return production_.buildAllPrograms(platform); }
+    bool buildAllPrograms(Platform& platform, const std::function<void()>& present) override {
+        return production_.buildAllPrograms(platform, present);
+    }
+    void setWindowFramebuffer(uint32_t framebuffer) override { production_.setWindowFramebuffer(framebuffer); }
     void renderFrame() override {
         beats.push_back(beatsAt(clock_->playPosition()));
         // The shell's pause before playback comes after the frames drawn before the music.

@@ -22,13 +22,16 @@ public:
         platform_.note("createGraphAndLoadProject");
     }
     float endTime() const override { return endTime_; }
-    bool buildAllPrograms(Platform&) override {
+    bool buildAllPrograms(Platform&, const std::function<void()>&) override {
         platform_.note("buildAllPrograms");
         return programsBuild;
     }
     void renderFrame() override {
         platform_.note("renderFrame");
         positions.push_back(clock_->playPosition());
+        GLint bound = -1;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        framebuffersDrawn.push_back(bound);
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
@@ -36,6 +39,10 @@ public:
     PictureSize picture_{0, 0, 0};
     bool programsBuild = true;
     std::vector<uint32_t> positions;          // the play position as each frame was drawn
+    std::vector<GLint> framebuffersDrawn;     // the draw framebuffer bound as each frame was drawn
+    void setWindowFramebuffer(uint32_t framebuffer) override {
+        platform_.note("setWindowFramebuffer " + std::to_string(framebuffer));
+    }
 
 private:
     test::ScriptedPlatform& platform_;
@@ -82,6 +89,41 @@ TEST(Startup, RunsEveryStageInOrderThenPlaysUntilEndTimeAndStopsTheMusic) {
     EXPECT_EQ(stages.positions[1], 3528u) << "the first picture shows beat 0";
     EXPECT_FALSE(platform.sound.isOpen()) << "the music was stopped and the device closed";
     ASSERT_NE(stages.clock_, nullptr);
+    // At the picture's own window size the graph draws into the window itself.
+    EXPECT_EQ(stages.picture_.windowFramebuffer, 0u);
+    for (GLint bound : stages.framebuffersDrawn) EXPECT_EQ(bound, 0);
+}
+
+TEST(Startup, ADisplayThatKeptItsModeShowsThePictureLetterboxed) {
+    test::ScriptedPlatform platform;
+    // The 64 x 36 picture window in a 100 x 100 window: 100 wide, 100 * 36 / 64 = 56.25
+    // -> 56 high, from row (100 - 56) / 2 = 22 to row 77; black rows 0..21 and 78..99.
+    platform.drawableWidth = 100;
+    platform.drawableHeight = 100;
+    platform.beforePump = [&] { platform.sound.advance(1024); };
+    NotingStages stages(platform, 1.0f);
+    EXPECT_EQ(runProduction(platform, stages, TestSizes), 0);
+
+    EXPECT_NE(stages.picture_.windowFramebuffer, 0u) << "the graph was given an offscreen window";
+    ASSERT_FALSE(stages.framebuffersDrawn.empty());
+    for (GLint bound : stages.framebuffersDrawn) EXPECT_EQ(bound, static_cast<GLint>(stages.picture_.windowFramebuffer));
+    EXPECT_EQ(platform.count("setWindowFramebuffer " + std::to_string(stages.picture_.windowFramebuffer)), 0)
+        << "the window kept its size: the graph was told once, at its creation";
+    // Each frame clears the whole picture window green; the last one is in the window.
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    struct Probe {
+        int32_t x, y;
+        bool green;
+    };
+    const Probe probes[] = {{50, 0, false},  {50, 21, false}, {0, 22, true},   {50, 50, true},
+                            {99, 77, true},  {50, 78, false}, {50, 99, false}, {99, 50, true}};
+    for (const Probe& p : probes) {
+        uint8_t pixel[4] = {9, 9, 9, 9};
+        glReadPixels(p.x, p.y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        EXPECT_EQ(pixel[0], 0) << p.x << "," << p.y;
+        EXPECT_EQ(pixel[1], p.green ? 255 : 0) << p.x << "," << p.y;
+        EXPECT_EQ(pixel[2], 0) << p.x << "," << p.y;
+    }
 }
 
 TEST(Startup, EndTimeNotAboveTheStartEndsBeforeTheFirstFrameAndStillStopsTheMusic) {

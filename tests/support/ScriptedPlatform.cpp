@@ -27,7 +27,18 @@ int ScriptedPlatform::count(const std::string& entry) {
 bool ScriptedPlatform::openWindow(int32_t width, int32_t height) {
     note("openWindow " + std::to_string(width) + "x" + std::to_string(height));
     if (!windowOpens) return false;
+    // A display that kept its mode gives a window of its own size.
+    if (drawableWidth > 0) return headlessPlatform().openWindow(drawableWidth, drawableHeight);
     return headlessPlatform().openWindow(width, height);
+}
+
+void ScriptedPlatform::drawableSize(int32_t& width, int32_t& height) {
+    if (drawableWidth > 0) {
+        width = drawableWidth;
+        height = drawableHeight;
+        return;
+    }
+    headlessPlatform().drawableSize(width, height);
 }
 
 GlProc ScriptedPlatform::procAddress(const char* name) {

@@ -43,6 +43,10 @@ public:
     void messageBox(const char* text, const char* caption) override;
     PumpResult pumpOneMessage() override;
     void swapBuffers() override { note("swap"); }
+    // The size opened unless the test sets another (a display that kept its mode).
+    void drawableSize(int32_t& width, int32_t& height) override;
+    int32_t drawableWidth = 0;
+    int32_t drawableHeight = 0;
     void sleep(uint32_t milliseconds) override;
     PlatformThread* startThread(void (*entry)(void*), void* argument) override;
     bool joinThread(PlatformThread* thread, uint32_t timeoutMs) override;
