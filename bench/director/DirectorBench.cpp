@@ -1,6 +1,7 @@
 // What the director costs an author, on the headless llvmpipe context:
-// - a project save until the next frame shows it (the read, build and load of the source,
-//   the new graph's first frames and the frame itself), at the preview and the full size;
+// - a project save until the next frame shows it (the save noticed and settled; the read,
+//   build and load of the source with the running graph's unchanged nodes carried over;
+//   the frame itself, reported apart), at the preview and the full size;
 // - a shader piece save until the next frame (the compile and link of the programs that
 //   use the piece reported apart from the rest);
 // - a song save until its sound is back (compile and whole render, reported apart);
@@ -18,6 +19,7 @@
 #include <memory>
 #include <regex>
 #include <string>
+#include <thread>
 
 #include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
@@ -92,10 +94,16 @@ double msSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-// Polls as the window does until the save has settled and been reloaded.
+// Polls as the window does (every frame with folder notifications, which at a real
+// frame rate is every few milliseconds) until the save has settled and been reloaded,
+// for at most five seconds.
 ReloadReport pollUntilReloaded(DirectorSession& session, uint32_t position) {
+    const auto interval = session.sourcesNotified() ? std::chrono::milliseconds(2) : std::chrono::milliseconds(250);
     ReloadReport report;
-    for (int i = 0; i < 4 && !report.project && !report.shaders && !report.song; ++i) report = session.poll(position);
+    for (int i = 0; i < 5000 / interval.count() && !report.project && !report.shaders && !report.song; ++i) {
+        std::this_thread::sleep_for(interval);
+        report = session.poll(position);
+    }
     return report;
 }
 
@@ -115,7 +123,7 @@ void BM_ProjectSaveToNewFrame(benchmark::State& state) {
     }
     const std::string edited = match.prefix().str() + "in float " + std::to_string(std::stod(match[1].str()) + 0.001) +
                                match.suffix().str();
-    double reloadMs = 0;
+    double noticeMs = 0, reloadMs = 0, frameMs = 0;
     int64_t n = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
@@ -125,15 +133,22 @@ void BM_ProjectSaveToNewFrame(benchmark::State& state) {
             state.SkipWithError("the save was not reloaded");
             return;
         }
+        noticeMs += msSince(begin) - report.projectMs;
         reloadMs += report.projectMs;
+        const auto frameBegin = std::chrono::steady_clock::now();
         s->session.renderFrame(PositionAt(Beat));
         glFinish();
+        frameMs += msSince(frameBegin);
         state.SetIterationTime(msSince(begin) / 1000.0);
         ++n;
     }
     saveByRename(s->sources.files.project, original);
     pollUntilReloaded(s->session, PositionAt(Beat));
+    // The save noticed and settled; read, built, loaded and carried over; the frame drawn.
+    state.counters["notice_ms"] = noticeMs / double(n);
     state.counters["reload_ms"] = reloadMs / double(n);
+    state.counters["frame_ms"] = frameMs / double(n);
+    state.counters["kept_nodes"] = s->session.carriedNodes();
 }
 BENCHMARK(BM_ProjectSaveToNewFrame)
     ->Args({480, 202})
@@ -151,7 +166,7 @@ void BM_ShaderPieceSaveToNewFrame(benchmark::State& state) {
     // The grading's piece (program 11) with a comment added or not: a new program each time.
     const std::string piece = s->sources.files.shaders + "/post/ColourGrading.frag.glsl";
     const std::string original = readAll(piece);
-    double compileMs = 0;
+    double compileMs = 0, frameMs = 0;
     int64_t n = 0;
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
@@ -162,14 +177,17 @@ void BM_ShaderPieceSaveToNewFrame(benchmark::State& state) {
             return;
         }
         compileMs += report.shaderMs;
+        const auto frameBegin = std::chrono::steady_clock::now();
         s->session.renderFrame(PositionAt(Beat));
         glFinish();
+        frameMs += msSince(frameBegin);
         state.SetIterationTime(msSince(begin) / 1000.0);
         ++n;
     }
     saveByRename(piece, original);
     pollUntilReloaded(s->session, PositionAt(Beat));
     state.counters["compile_ms"] = compileMs / double(n);
+    state.counters["frame_ms"] = frameMs / double(n);
 }
 BENCHMARK(BM_ShaderPieceSaveToNewFrame)
     ->Args({480, 202})

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <utime.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,22 +16,33 @@
 namespace vantrel::director {
 namespace {
 
-TEST(SourceWatch, ReportsASaveOnceItHasSettledAndBurstsAsOne) {
+// The same saves seen through folder notifications and by polling alone: each poll is
+// one settling time after the one before, so a change is reported on the second poll
+// that sees it either way.
+class SourceWatchModes : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SourceWatchModes, ReportsASaveOnceItHasSettledAndBurstsAsOne) {
     test::SourceFolder folder;
     folder.save("a.txt", "one");
     folder.save("b.txt", "two");
-    SourceWatch watch;
+    SourceWatch watch(GetParam());
     watch.add(folder.file("a.txt"));
     watch.add(folder.file("b.txt"));
-    EXPECT_TRUE(watch.poll().empty()) << "what is there at the start is no change";
+    EXPECT_EQ(watch.notified(), GetParam());
+    SourceWatch::Clock::time_point now = SourceWatch::Clock::now();
+    auto poll = [&] {
+        now += SourceWatch::Settle;
+        return watch.poll(now);
+    };
+    EXPECT_TRUE(poll().empty()) << "what is there at the start is no change";
 
     // A burst: three saves between two polls, then quiet.
     folder.save("a.txt", "one, two");
     folder.save("a.txt", "one, two, three");
     folder.save("a.txt", "one, two, three!");
-    EXPECT_TRUE(watch.poll().empty()) << "still changing";
-    EXPECT_EQ(watch.poll(), std::vector<std::string>{folder.file("a.txt")});
-    EXPECT_TRUE(watch.poll().empty()) << "reported once";
+    EXPECT_TRUE(poll().empty()) << "still changing";
+    EXPECT_EQ(poll(), std::vector<std::string>{folder.file("a.txt")});
+    EXPECT_TRUE(poll().empty()) << "reported once";
 
     // Same size, and the modification time put back: the bytes still tell.
     struct stat before {};
@@ -37,16 +50,58 @@ TEST(SourceWatch, ReportsASaveOnceItHasSettledAndBurstsAsOne) {
     folder.save("b.txt", "TWO");
     const struct utimbuf times {before.st_atime, before.st_mtime};
     ASSERT_EQ(::utime(folder.file("b.txt").c_str(), &times), 0);
-    watch.poll();
-    EXPECT_EQ(watch.poll(), std::vector<std::string>{folder.file("b.txt")});
+    poll();
+    EXPECT_EQ(poll(), std::vector<std::string>{folder.file("b.txt")});
 
     // Removed, then back.
     std::remove(folder.file("b.txt").c_str());
-    watch.poll();
-    EXPECT_EQ(watch.poll(), std::vector<std::string>{folder.file("b.txt")});
+    poll();
+    EXPECT_EQ(poll(), std::vector<std::string>{folder.file("b.txt")});
     folder.save("b.txt", "TWO");
-    watch.poll();
-    EXPECT_EQ(watch.poll(), std::vector<std::string>{folder.file("b.txt")});
+    poll();
+    EXPECT_EQ(poll(), std::vector<std::string>{folder.file("b.txt")});
+}
+
+INSTANTIATE_TEST_SUITE_P(NotifiedAndPolled, SourceWatchModes, ::testing::Values(true, false));
+
+TEST(SourceWatch, NotifiedSavesAreSeenWithinASettlingTimeAndMissedOnesByTheRecheck) {
+    test::SourceFolder folder;
+    folder.save("a.txt", "one");
+    folder.save("b.txt", "two");
+    SourceWatch watch;
+    watch.add(folder.file("a.txt"));
+    ASSERT_TRUE(watch.notified());
+    const SourceWatch::Clock::time_point start = SourceWatch::Clock::now();
+    folder.save("a.txt", "one!");
+    EXPECT_TRUE(watch.poll(start).empty()) << "just saved: not settled";
+    EXPECT_TRUE(watch.poll(start + SourceWatch::Settle / 2).empty()) << "not settled yet";
+    EXPECT_EQ(watch.poll(start + SourceWatch::Settle), std::vector<std::string>{folder.file("a.txt")});
+
+    // A link's target changes in another folder, which no event of the link's folder tells.
+    test::SourceFolder elsewhere;
+    elsewhere.save("target.txt", "three");
+    ASSERT_EQ(::symlink(elsewhere.file("target.txt").c_str(), folder.file("link.txt").c_str()), 0);
+    watch.add(folder.file("link.txt"));
+    EXPECT_TRUE(watch.poll(start + 2 * SourceWatch::Settle).empty()) << "the link's creation: events";
+    EXPECT_TRUE(watch.poll(start + 3 * SourceWatch::Settle).empty()) << "settled, and what it was when added";
+    elsewhere.save("target.txt", "four");
+    EXPECT_TRUE(watch.poll(start + 4 * SourceWatch::Settle).empty());
+    EXPECT_EQ(watch.poll(start + 4 * SourceWatch::Settle + SourceWatch::Recheck),
+              std::vector<std::string>{folder.file("link.txt")});
+}
+
+TEST(SourceWatch, AWatchedFolderThatGoesAwayFallsBackToPolling) {
+    auto folder = std::make_unique<test::SourceFolder>();
+    folder->save("a.txt", "one");
+    const std::string path = folder->file("a.txt");
+    SourceWatch watch;
+    watch.add(path);
+    ASSERT_TRUE(watch.notified());
+    const SourceWatch::Clock::time_point start = SourceWatch::Clock::now();
+    folder.reset();  // the folder and its file removed
+    watch.poll(start);
+    EXPECT_FALSE(watch.notified());
+    EXPECT_EQ(watch.poll(start + SourceWatch::Settle), std::vector<std::string>{path}) << "the file is gone";
 }
 
 TEST(Timeline, SectionsComeFromTheSongSourcesSectionMap) {

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gl/GlFunctionTable.h"
@@ -33,10 +38,14 @@ std::vector<int> middleColour(DirectorSession& session) {
     return {rgba[0], rgba[1], rgba[2]};
 }
 
-// Polls until a reload happened (a change is reported once it has settled: two polls).
+// Polls as the window does until a reload happened (a change is reported once it has
+// settled), for at most two seconds.
 ReloadReport pollUntilReload(DirectorSession& session) {
     ReloadReport report;
-    for (int i = 0; i < 3 && !report.project && !report.song && !report.shaders; ++i) report = session.poll(Position);
+    for (int i = 0; i < 200 && !report.project && !report.song && !report.shaders; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        report = session.poll(Position);
+    }
     return report;
 }
 
@@ -228,6 +237,103 @@ TEST(DirectorSession, AShaderSaveRebuildsOnlyItsProgramsAndAWrongOneKeepsTheLast
         const std::vector<int> now = middleColour(session);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(now[k], picture[k], 10) << "channel " << k;
     }
+}
+
+}  // namespace
+}  // namespace vantrel::director
+
+namespace vantrel::director {
+namespace {
+
+// Counts every execute by node name.
+class ExecuteCount final : public ExecuteObserver {
+public:
+    explicit ExecuteCount(const std::vector<std::string>& names) : names_(names) {}
+    void beforeExecute(int32_t) override {}
+    void afterExecute(int32_t node) override { ++counts[names_[static_cast<size_t>(node)]]; }
+    std::map<std::string, int> counts;
+
+private:
+    const std::vector<std::string>& names_;
+};
+
+// The nodes of the project source whose type holds data beyond its inputs.
+int nodesOfTypes(const std::string& source, const std::vector<std::string>& types) {
+    int count = 0;
+    std::istringstream lines(source);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string keyword, name, type;
+        if (words >> keyword >> name >> type && keyword == "node" &&
+            std::find(types.begin(), types.end(), type) != types.end())
+            ++count;
+    }
+    return count;
+}
+
+// Beat 84 of the production, on its own project and shaders.
+constexpr uint32_t ChairPosition = static_cast<uint32_t>(84 * SamplesPerBeat) + LatencyOffset;
+
+std::vector<uint8_t> warmedUpPicture(DirectorSession& session) {
+    session.warmUp(ChairPosition);
+    session.renderFrame(ChairPosition);
+    gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return vantrel::test::readPixels(0, Picture.letterboxY(), Width, Height);
+}
+
+// A save that inserts a node at the top (every index after it moves) and changes one
+// constant of the grading: the reload keeps all else of the running graph, so nothing
+// drawn once is drawn again, and it draws what a fresh start on the saved project draws.
+TEST(DirectorSession, AProjectSaveKeepsWhatItLeftUnchangedAndDrawsAsAFreshStartWould) {
+    ASSERT_TRUE(vantrel::test::useHeadlessGl(Width, WindowHeight));
+    test::SourceFolder folder;
+    const std::string project = folder.copy(VANTREL_SOURCE_DIR "/data/project/Production.vproj", "Production.vproj");
+    const DirectorFiles files{project, folder.copy(fixture("TwoNotes.song"), "TwoNotes.song"),
+                              VANTREL_SOURCE_DIR "/shaders", ""};
+    DirectorSession session;
+    std::string error;
+    ASSERT_TRUE(session.start(files, Picture, error)) << error;
+    session.warmUp(ChairPosition);
+    const int32_t nodesBefore = session.graph().nodeCount();
+
+    std::string source = folder.read("Production.vproj");
+    const size_t firstNode = source.find("\nnode ");
+    ASSERT_NE(firstNode, std::string::npos);
+    source.insert(firstNode + 1, "node spare Value\n  in float 2\n  out float\n\n");
+    const std::string noise = "in float 0.5                            # noiseAmount";
+    ASSERT_NE(source.find(noise), std::string::npos);
+    source.replace(source.find(noise), noise.size(), "in float 0.0                            # noiseAmount");
+    folder.save("Production.vproj", source);
+
+    EXPECT_TRUE(pollUntilReload(session).project);
+    ASSERT_TRUE(session.errors().empty()) << session.errors().front().text();
+    ASSERT_EQ(session.graph().nodeCount(), nodesBefore + 1);
+    EXPECT_EQ(session.carriedNodes(), nodesBefore - nodesOfTypes(source, {"Animation", "Caption"}));
+
+    ExecuteCount executed(session.nodeNames());
+    session.setExecuteObserver(&executed);
+    session.renderFrame(ChairPosition);
+    session.setExecuteObserver(nullptr);
+    for (const char* once : {"ring0", "ring3", "noiseA", "relax", "trunk"}) {
+        EXPECT_EQ(executed.counts[once], 0) << once << " is drawn or made once, and the save left it alone";
+    }
+    EXPECT_EQ(executed.counts["grade"], 1) << "its constant changed";
+    EXPECT_EQ(executed.counts["spare"], 1) << "new";
+    const int32_t frame = session.graph().FrameCounter;
+    const std::vector<uint8_t> reloaded = warmedUpPicture(session);
+
+    DirectorSession fresh;
+    ASSERT_TRUE(fresh.start(files, Picture, error)) << error;
+    fresh.warmUp(ChairPosition);
+    fresh.graph().FrameCounter = frame;  // the same jitter and history slots
+    const std::vector<uint8_t> started = warmedUpPicture(fresh);
+    int differing = 0;
+    for (size_t i = 0; i < started.size(); ++i) differing += started[i] != reloaded[i];
+    EXPECT_EQ(differing, 0);
+    int64_t sum = 0;
+    for (const uint8_t v : started) sum += v;
+    EXPECT_GT(sum, 0) << "a picture, not a black frame";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "graph/DemoGraph.h"
+#include "tools/director/GraphCarryOver.h"
 
 namespace vantrel::director {
 namespace {
@@ -110,18 +111,15 @@ bool DirectorSession::reloadProject(uint32_t position) {
     }
     projectErrors_.clear();
     shaders_.reflectAll(*loaded.graph);
-    // The new graph continues the old one's frame numbers, so the jitter pattern and the
-    // history ring go on as they were.
-    const int32_t frame = project_.graph->FrameCounter;
+    // A graph that has run its first frames hands over what the save left unchanged and
+    // its frame numbers, so the jitter pattern and the history ring go on as they were.
+    const bool continues = project_.graph->FrameCounter >= 2;
+    carriedNodes_ = continues ? carryOverNodes(*project_.graph, project_.names, *loaded.graph, loaded.names) : 0;
     project_ = std::move(loaded);
     project_.graph->executeObserver = observer_;
     ++generation_;
     takeShots();
-    // The new graph's one-time work (frames 0 and 1), then it goes on with the old one's
-    // frame numbers, so the jitter pattern and the history ring continue; a still picture
-    // is warmed up by the caller.
-    while (project_.graph->FrameCounter < 2) renderFrame(position);
-    project_.graph->FrameCounter = std::max(frame, 2);
+    if (!continues) warmUp(position);
     return true;
 }
 

@@ -62,8 +62,8 @@ public:
     // then a few at `position` to refill the frame history the temporal filter reads.
     void warmUp(uint32_t position);
 
-    // Polls the sources (a few times a second) and reloads what changed and settled; a new
-    // graph does its first two frames at `position`.
+    // Polls the sources and reloads what changed and settled. Cheap enough for every frame
+    // while sourcesNotified(); a few times a second otherwise.
     ReloadReport poll(uint32_t position);
     // The reloads poll performs, also callable directly. True when the new version runs.
     bool reloadProject(uint32_t position);
@@ -83,12 +83,15 @@ public:
     const std::vector<std::string>& nodeNames() const { return project_.names; }
     // Counts the graphs loaded: a new graph drops what was attached to the old one.
     int32_t generation() const { return generation_; }
+    // How many nodes the last project reload carried over from the graph before it.
+    int32_t carriedNodes() const { return carriedNodes_; }
     // Set on every graph this session loads (GPU timing); null for none.
     void setExecuteObserver(ExecuteObserver* observer);
     // The project's shots and the song's sections, as of the last good saves.
     const std::vector<TimelineShot>& shots() const { return shots_; }
     const std::vector<TimelineSection>& sections() const { return sections_; }
     const DirectorFiles& files() const { return files_; }
+    bool sourcesNotified() const { return watch_.notified(); }
     const ShaderSources& shaders() const { return shaders_; }
     DirectorClock& clock() { return clock_; }
     const PictureSize& picture() const { return picture_; }
@@ -107,6 +110,7 @@ private:
     std::vector<TimelineShot> shots_;
     std::vector<TimelineSection> sections_;
     int32_t generation_ = 0;
+    int32_t carriedNodes_ = 0;
     ExecuteObserver* observer_ = nullptr;
 
     void takeShots();

@@ -6,6 +6,7 @@
 #include <imgui_impl_sdl.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -27,7 +28,8 @@ namespace vantrel::director {
 namespace {
 
 constexpr int32_t StripHeight = 56;       // the timeline strip along the bottom
-constexpr double PollSeconds = 0.25;      // sources are polled four times a second
+constexpr double PollSeconds = 0.25;      // sources polled without folder notifications
+
 constexpr int32_t BeatsPerBar = 4;
 
 int32_t windowHeightFor(int32_t renderHeight) { return renderHeight + 2 * ((renderHeight + 3) / 6); }
@@ -35,6 +37,37 @@ int32_t windowHeightFor(int32_t renderHeight) { return renderHeight + 2 * ((rend
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
+
+// What the window adds to the graph's frame, summed over the session and printed at the
+// end: its own drawing (the picture copy and the panels) on the CPU and the GPU beside
+// the GPU time of the graph's passes, and the whole loop's time per frame.
+struct WindowCost {
+    int64_t frames = 0;
+    int64_t framesRead = 0;  // frames whose GPU times were read back
+    int64_t lastRead = 0;
+    double loopMs = 0, windowCpuMs = 0, windowGpuMs = 0, passesGpuMs = 0;
+
+    void add(double windowCpu, const PassTiming& timing, double loop) {
+        if (frames++ > 0) loopMs += loop;  // the first loop includes the start
+        windowCpuMs += windowCpu;
+        if (timing.framesRead() != lastRead) {
+            lastRead = timing.framesRead();
+            ++framesRead;
+            windowGpuMs += timing.windowMs();
+            passesGpuMs += timing.totalMs();
+        }
+    }
+    void print() const {
+        if (frames < 2 || framesRead == 0) return;
+        const double passes = passesGpuMs / double(framesRead);
+        const double window = windowCpuMs / double(frames) + windowGpuMs / double(framesRead);
+        std::fprintf(stderr,
+                     "vantrel-director: %lld frames, %.1f ms a frame; the graph's passes %.1f ms (GPU); the window's "
+                     "own drawing %.2f ms (CPU) + %.2f ms (GPU), %.2f %% of the passes\n",
+                     static_cast<long long>(frames), loopMs / double(frames - 1), passes, windowCpuMs / double(frames),
+                     windowGpuMs / double(framesRead), passes > 0 ? 100.0 * window / passes : 0.0);
+    }
+};
 
 // Everything the window's loop keeps between frames.
 struct DirectorWindowState {
@@ -50,7 +83,9 @@ struct DirectorWindowState {
     uint32_t soundJumps = 0;  // the transport's jump count the sound was last moved at
     bool quit = false;
     bool panels = true;
-    bool needsWarmUp = true;  // a still picture after a jump shows the settled frame
+    // A still picture after a jump shows the settled frame. Reloads keep the frame
+    // history, and a paused picture settles over the frames that follow them.
+    bool needsWarmUp = true;
     int32_t generation = 0;
     int32_t inspected = -1;
     std::string lastKeyLine;
@@ -58,6 +93,8 @@ struct DirectorWindowState {
     double frameMs = 0;
     double fps = 0;
     bool draggingCamera = false;
+    WindowCost cost;
+    char nodeFilter[64] = {};
 };
 
 std::string nodeLabel(const DirectorSession& session, int32_t node) {
@@ -144,10 +181,9 @@ void steerFreeCamera(DirectorWindowState& st, double seconds) {
     const float forward = (keys[SDL_SCANCODE_W] ? step : 0) - (keys[SDL_SCANCODE_S] ? step : 0);
     const float right = (keys[SDL_SCANCODE_D] ? step : 0) - (keys[SDL_SCANCODE_A] ? step : 0);
     const float up = (keys[SDL_SCANCODE_E] ? step : 0) - (keys[SDL_SCANCODE_Q] ? step : 0);
-    if (forward != 0 || right != 0 || up != 0) {
-        st.freeCamera.move(forward, right, up);
-        st.needsWarmUp = true;
-    }
+    // No warm-up while it moves: the picture settles over the frames that follow, as in
+    // playback, and the camera answers at the frame rate.
+    if (forward != 0 || right != 0 || up != 0) st.freeCamera.move(forward, right, up);
 }
 
 // The sound follows the transport's jumps; while it plays, the transport follows it.
@@ -184,8 +220,8 @@ void renderPicture(DirectorWindowState& st) {
     st.needsWarmUp = false;
     st.timing.beginFrame();
     st.session.renderFrame(position);
-    st.timing.endFrame();
-
+    // The window's own work from here on, timed apart (ended after the panels).
+    st.timing.beginWindowWork();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, st.pictureTexture);
     glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, st.picture.letterboxY(), st.picture.renderWidth,
@@ -277,7 +313,8 @@ void drawOverlay(DirectorWindowState& st) {
     ImGui::Text("speed %gx%s%s", t.speed(), t.soundOn() ? "  sound" : "",
                 st.sound.waiting() && t.soundOn() ? " (waiting for the render)" : "");
     if (t.looping()) ImGui::Text("loop %.2f .. %.2f", t.loopFrom(), t.loopTo());
-    ImGui::Text("%.1f fps  frame %.1f ms  GPU %.2f ms", st.fps, st.frameMs, st.timing.totalMs());
+    ImGui::Text("%.1f fps  frame %.1f ms  GPU %.2f ms  panels %.2f ms", st.fps, st.frameMs, st.timing.totalMs(),
+                st.timing.windowMs());
     if (std::shared_ptr<SongRender> song = session.newestSong()) {
         if (!song->finished()) {
             ImGui::Text("song rendering: %.1f s of %.1f s", song->renderedFrames() / 44100.0, song->endFrame() / 44100.0);
@@ -318,9 +355,19 @@ void drawInspector(DirectorWindowState& st) {
     ImGui::Begin("Node", nullptr, ImGuiWindowFlags_AlwaysAutoResize | ImGuiWindowFlags_NoSavedSettings);
     if (st.inspected >= graph.nodeCount()) st.inspected = -1;
     const std::string current = st.inspected >= 0 ? nodeLabel(session, st.inspected) : "(pick a node)";
+    ImGui::SetNextItemWidth(160);
+    ImGui::InputTextWithHint("##find", "find a node", st.nodeFilter, sizeof st.nodeFilter);
+    ImGui::SameLine();
     if (ImGui::BeginCombo("node", current.c_str())) {
+        // Names holding the typed text, upper and lower case alike.
+        auto lower = [](std::string text) {
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        const std::string wanted = lower(st.nodeFilter);
         for (int32_t i = 0; i < graph.nodeCount(); ++i) {
             const std::string label = nodeLabel(session, i);
+            if (!wanted.empty() && lower(label).find(wanted) == std::string::npos) continue;
             if (ImGui::Selectable(label.c_str(), i == st.inspected)) st.inspected = i;
         }
         ImGui::EndCombo();
@@ -463,7 +510,6 @@ int runDirectorWindow(const DirectorOptions& options) {
             if (event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_RIGHT) st->draggingCamera = false;
             if (event.type == SDL_MOUSEMOTION && st->draggingCamera && st->freeCamera.enabled()) {
                 st->freeCamera.turn(event.motion.xrel * 0.2f, -event.motion.yrel * 0.2f);
-                st->needsWarmUp = true;
             }
         }
         const auto now = std::chrono::steady_clock::now();
@@ -474,14 +520,14 @@ int runDirectorWindow(const DirectorOptions& options) {
         st->fps = st->frameMs > 0 ? 1000.0 / st->frameMs : 0;
 
         sincePoll += seconds;
-        if (sincePoll >= PollSeconds) {
+        if (st->session.sourcesNotified() || sincePoll >= PollSeconds) {
             sincePoll = 0;
             const ReloadReport report = st->session.poll(st->transport.playPosition());
-            if (report.project) {
-                std::fprintf(stderr, "vantrel-director: project reloaded in %.0f ms\n", report.projectMs);
+            if (report.project && st->session.errors().empty()) {
+                std::fprintf(stderr, "vantrel-director: project reloaded in %.0f ms (%d of %d nodes kept)\n",
+                             report.projectMs, st->session.carriedNodes(), st->session.graph().nodeCount());
             }
             if (report.shaders) std::fprintf(stderr, "vantrel-director: programs rebuilt in %.0f ms\n", report.shaderMs);
-            if (report.project || report.shaders) st->needsWarmUp = true;
             for (const SourceError& e : st->session.errors()) std::fprintf(stderr, "%s\n", e.text().c_str());
         }
         if (st->generation != st->session.generation()) {
@@ -500,6 +546,7 @@ int runDirectorWindow(const DirectorOptions& options) {
         steerFreeCamera(*st, seconds);
         syncSound(*st, seconds);
         renderPicture(*st);
+        const auto windowWorkBegin = std::chrono::steady_clock::now();
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -513,8 +560,13 @@ int runDirectorWindow(const DirectorOptions& options) {
         ImGui::Render();
         glViewport(0, 0, st->windowWidth, st->windowHeight);
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+        st->timing.endWindowWork();
+        st->timing.endFrame();
+        st->cost.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - windowWorkBegin).count(),
+                     st->timing, seconds * 1000.0);
         SDL_GL_SwapWindow(st->window);
     }
+    st->cost.print();
     st->sound.close();
     ImGui_ImplOpenGL3_Shutdown();
     ImGui_ImplSDL2_Shutdown();

@@ -27,11 +27,16 @@ void PassTiming::readBack(FrameSlot& slot) {
     slot.pending = false;
     std::vector<PassTime> passes;
     double total = 0;
+    windowMs_ = 0;
     for (const Query& q : slot.queries) {
         GLuint64 begin = 0, end = 0;
         gl.glGetQueryObjectui64v(q.begin, GL_QUERY_RESULT, &begin);
         gl.glGetQueryObjectui64v(q.end, GL_QUERY_RESULT, &end);
         const double ms = end > begin ? double(end - begin) / 1e6 : 0.0;
+        if (q.node == WindowWork) {
+            windowMs_ += ms;
+            continue;
+        }
         total += ms;
         auto found = std::find_if(passes.begin(), passes.end(), [&](const PassTime& p) { return p.node == q.node; });
         if (found == passes.end()) {
@@ -75,6 +80,16 @@ void PassTiming::beforeExecute(int32_t node) {
     if (!measuring_ || !graph_) return;
     const Node* n = graph_->nodes[node];
     if (!n || !graph_->nodeTypes[static_cast<int32_t>(n->type)].issuesGpuWork) return;
+    beginQuery(node);
+}
+
+void PassTiming::beginWindowWork() {
+    if (measuring_) beginQuery(WindowWork);
+}
+
+void PassTiming::endWindowWork() { afterExecute(WindowWork); }
+
+void PassTiming::beginQuery(int32_t node) {
     FrameSlot& slot = slots_[current_];
     const size_t index = slot.queries.size() * 2;
     slot.queries.push_back({node, takeQuery(slot, index), takeQuery(slot, index + 1)});

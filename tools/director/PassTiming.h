@@ -34,11 +34,17 @@ public:
 
     void beforeExecute(int32_t node) override;
     void afterExecute(int32_t node) override;
+    // Around the window's own drawing after the graph's frame (the picture copy and the
+    // panels), which is timed apart from the passes; before endFrame.
+    void beginWindowWork();
+    void endWindowWork();
 
     // The passes of the latest frame read back, largest first.
     const std::vector<PassTime>& passes() const { return passes_; }
     // Their sum, and how many frames have been read back so far.
     double totalMs() const { return totalMs_; }
+    // The window's own drawing in the latest frame read back.
+    double windowMs() const { return windowMs_; }
     int64_t framesRead() const { return framesRead_; }
 
 private:
@@ -52,7 +58,10 @@ private:
         std::vector<uint32_t> pool;  // query names, reused
         bool pending = false;        // issued, not read back yet
     };
+    static constexpr int32_t WindowWork = -2;  // the node of the window's own queries
+
     void readBack(FrameSlot& slot);
+    void beginQuery(int32_t node);
     uint32_t takeQuery(FrameSlot& slot, size_t index);
 
     const DemoGraph* graph_ = nullptr;
@@ -62,6 +71,7 @@ private:
     int32_t open_ = -1;       // node whose begin query was issued
     std::vector<PassTime> passes_;
     double totalMs_ = 0;
+    double windowMs_ = 0;
     int64_t framesRead_ = 0;
 };
 
