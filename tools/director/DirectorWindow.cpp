@@ -422,11 +422,14 @@ bool openWindow(DirectorWindowState& st, const DirectorOptions& options, std::st
     st.windowWidth = std::max(options.width, 960);
     st.windowHeight = std::max(st.picture.windowHeight, 600);
     st.window = SDL_CreateWindow("Vantrel director", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, st.windowWidth,
-                                 st.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+                                 st.windowHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
     if (!st.window) {
         error = std::string("no window: ") + SDL_GetError();
         return false;
     }
+    // The graph draws into the window's framebuffer at the picture's own size, so the
+    // window may grow (the picture is scaled into it) but not shrink below that.
+    SDL_SetWindowMinimumSize(st.window, st.windowWidth, st.windowHeight);
     SDL_GLContext context = SDL_GL_CreateContext(st.window);
     if (!context) {
         error = std::string("no OpenGL 4.3 compatibility context: ") + SDL_GetError();
@@ -500,6 +503,9 @@ int runDirectorWindow(const DirectorOptions& options) {
         while (SDL_PollEvent(&event)) {
             ImGui_ImplSDL2_ProcessEvent(&event);
             if (event.type == SDL_QUIT) st->quit = true;
+            if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                SDL_GL_GetDrawableSize(st->window, &st->windowWidth, &st->windowHeight);
+            }
             const bool typing = ImGui::GetIO().WantTextInput;
             if (event.type == SDL_KEYDOWN && !typing) {
                 const uint32_t jumps = st->transport.jumps();
