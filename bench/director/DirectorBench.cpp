@@ -151,6 +151,7 @@ void BM_ProjectSaveToNewFrame(benchmark::State& state) {
     state.counters["kept_nodes"] = s->session.carriedNodes();
 }
 BENCHMARK(BM_ProjectSaveToNewFrame)
+    ->Args({320, 134})
     ->Args({480, 202})
     ->Args({1920, 810})
     ->UseManualTime()
