@@ -64,8 +64,7 @@ if [ -n "$resume" ]; then
     [ -f "$out/plan.txt" ] && [ -f "$out/joblog.txt" ] || fail "$out has no plan.txt and joblog.txt to resume"
 else
     [ ! -f "$out/plan.txt" ] || fail "$out holds a capture already: --resume-failed runs what failed of it"
-    "$here/plan-ranges.sh" --jobs "$jobs" --from "$from" --to "$to" | awk '{ printf "%03d %s %s\n", NR - 1, $1, $2 }' >"$out/plan.txt.new"
-    mv "$out/plan.txt.new" "$out/plan.txt"
+    "$here/plan-ranges.sh" --jobs "$jobs" --from "$from" --to "$to" --plan "$out/plan.txt"
 fi
 
 set -- --will-cite --colsep ' ' -S "$hosts" --wd "$out" --retries "$retries" --timeout "$timeout" \

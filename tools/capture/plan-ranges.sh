@@ -1,8 +1,10 @@
 #!/bin/sh
 # Prints the ranges for N jobs of about equal cost, one "FROM TO" (beats) a line:
 #
-#   plan-ranges.sh --jobs N [--from BEAT] [--to BEAT]      (default beats 0 to 273)
+#   plan-ranges.sh --jobs N [--from BEAT] [--to BEAT] [--plan FILE]   (default beats 0 to 273)
 #
+# With --plan the ranges are numbered from 0 instead, "NNN FROM TO", and written to FILE
+# (whole or not at all): the plan both capture farms keep beside their parts.
 # Sections differ in cost per frame; the weights below are the measured seconds per
 # frame of each section (README, Speed), and every beat of a section holds as many frames
 # as any other, so a range's cost is its beats weighted by its sections. Cuts fall on
@@ -12,22 +14,24 @@
 set -eu
 
 usage() {
-    echo "usage: plan-ranges.sh --jobs N [--from BEAT] [--to BEAT]" >&2
+    echo "usage: plan-ranges.sh --jobs N [--from BEAT] [--to BEAT] [--plan FILE]" >&2
     exit 2
 }
-jobs= from=0 to=273
+jobs= from=0 to=273 plan=
 while [ $# -gt 0 ]; do
     [ $# -ge 2 ] || usage
     case "$1" in
         --jobs) jobs=$2 ;;
         --from) from=$2 ;;
         --to) to=$2 ;;
+        --plan) plan=$2 ;;
         *) usage ;;
     esac
     shift 2
 done
 case "$jobs" in '' | *[!0-9]* | 0) usage ;; esac
 
+ranges() {
 awk -v jobs="$jobs" -v from="$from" -v to="$to" '
 function cost(b,   s, c, lo, hi) {  # cost of beats [from, b)
     c = 0
@@ -66,3 +70,13 @@ BEGIN {
     }
     print "plan-ranges.sh: " jobs " ranges, % of the cost:" shares > "/dev/stderr"
 }'
+}
+
+if [ -z "$plan" ]; then
+    ranges
+    exit 0
+fi
+numbered=$(ranges | awk '{ printf "%03d %s %s\n", NR - 1, $1, $2 }')
+[ -n "$numbered" ] || exit 2  # the ranges were refused; their reason is on standard error
+printf '%s\n' "$numbered" >"$plan.new"
+mv "$plan.new" "$plan"

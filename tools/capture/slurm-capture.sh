@@ -68,8 +68,7 @@ else
     mkdir -p "$out"
     out=$(cd "$out" && pwd)
     [ ! -f "$out/plan.txt" ] || fail "$out holds a capture already: --resubmit-failed submits what failed of it"
-    "$here/plan-ranges.sh" --jobs "$jobs" --from "$from" --to "$to" | awk '{ printf "%03d %s %s\n", NR - 1, $1, $2 }' >"$out/plan.txt.new"
-    mv "$out/plan.txt.new" "$out/plan.txt"
+    "$here/plan-ranges.sh" --jobs "$jobs" --from "$from" --to "$to" --plan "$out/plan.txt"
     {
         echo "build='$build'"
         echo "size='$size'"
