@@ -19,6 +19,10 @@ struct PictureSize {
     int32_t letterboxY() const { return (windowHeight - renderHeight) / 2; }
 };
 
+// The window height that gives a picture bars of a sixth of its height above and below,
+// as the production has: 135 + 810 + 135 = 1080.
+constexpr int32_t windowHeightWithBars(int32_t renderHeight) { return renderHeight + 2 * ((renderHeight + 3) / 6); }
+
 // 1920 x 810 letterboxed in a 1920 x 1080 window and display mode.
 constexpr PictureSize ProductionPictureSize{1920, 810, 1080};
 

@@ -35,8 +35,6 @@ namespace {
 constexpr double Beat = 84;
 constexpr uint32_t PositionAt(double beat) { return static_cast<uint32_t>(beat * SamplesPerBeat) + LatencyOffset; }
 
-int32_t windowHeightFor(int32_t renderHeight) { return renderHeight + 2 * ((renderHeight + 3) / 6); }
-
 std::string readAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -76,7 +74,7 @@ Started* startedAt(int32_t width, int32_t height) {
     static int32_t startedWidth = 0;
     if (started && startedWidth == width) return started->ok ? started.get() : nullptr;
     started.reset();
-    const PictureSize picture{width, height, windowHeightFor(height)};
+    const PictureSize picture{width, height, windowHeightWithBars(height)};
     if (!test::useHeadlessGl(width, picture.windowHeight)) return nullptr;
     started = std::make_unique<Started>();
     startedWidth = width;
@@ -107,6 +105,14 @@ ReloadReport pollUntilReloaded(DirectorSession& session, uint32_t position) {
     return report;
 }
 
+// The frame that shows a reload, drawn to the end.
+double frameAtBeatMs(DirectorSession& session) {
+    const auto begin = std::chrono::steady_clock::now();
+    session.renderFrame(PositionAt(Beat));
+    glFinish();
+    return msSince(begin);
+}
+
 void BM_ProjectSaveToNewFrame(benchmark::State& state) {
     Started* s = startedAt(static_cast<int32_t>(state.range(0)), static_cast<int32_t>(state.range(1)));
     if (!s) {
@@ -135,10 +141,7 @@ void BM_ProjectSaveToNewFrame(benchmark::State& state) {
         }
         noticeMs += msSince(begin) - report.projectMs;
         reloadMs += report.projectMs;
-        const auto frameBegin = std::chrono::steady_clock::now();
-        s->session.renderFrame(PositionAt(Beat));
-        glFinish();
-        frameMs += msSince(frameBegin);
+        frameMs += frameAtBeatMs(s->session);
         state.SetIterationTime(msSince(begin) / 1000.0);
         ++n;
     }
@@ -178,10 +181,7 @@ void BM_ShaderPieceSaveToNewFrame(benchmark::State& state) {
             return;
         }
         compileMs += report.shaderMs;
-        const auto frameBegin = std::chrono::steady_clock::now();
-        s->session.renderFrame(PositionAt(Beat));
-        glFinish();
-        frameMs += msSince(frameBegin);
+        frameMs += frameAtBeatMs(s->session);
         state.SetIterationTime(msSince(begin) / 1000.0);
         ++n;
     }
@@ -253,7 +253,7 @@ void BM_ProductionFrame(benchmark::State& state) {
     static FrameClock clock;
     static int32_t builtWidth = 0;
     if (builtWidth != width) {
-        production.createGraphAndLoadProject(clock, {width, height, windowHeightFor(height)});
+        production.createGraphAndLoadProject(clock, {width, height, windowHeightWithBars(height)});
         if (!production.buildAllPrograms(test::headlessPlatform())) {
             state.SkipWithError("the production's programs do not build");
             return;

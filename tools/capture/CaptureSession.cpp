@@ -9,10 +9,7 @@
 
 namespace vantrel::capture {
 
-int32_t CaptureSession::windowHeightFor(int32_t renderHeight) {
-    // Bars of a sixth of the picture above and below: 135 + 810 + 135 = 1080.
-    return renderHeight + 2 * ((renderHeight + 3) / 6);
-}
+int32_t CaptureSession::windowHeightFor(int32_t renderHeight) { return windowHeightWithBars(renderHeight); }
 
 bool CaptureSession::start(const CaptureSettings& settings, std::string& error) {
     settings_ = settings;

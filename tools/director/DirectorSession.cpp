@@ -1,8 +1,10 @@
 #include "tools/director/DirectorSession.h"
 
 #include <chrono>
+#include <memory>
 
 #include "graph/DemoGraph.h"
+#include "graph/ProjectLoader.h"
 #include "tools/director/GraphCarryOver.h"
 
 namespace vantrel::director {
@@ -55,10 +57,13 @@ bool DirectorSession::start(const DirectorFiles& files, const PictureSize& pictu
 }
 
 void DirectorSession::takeShots() {
-    // A graph of its own, evaluated without a GPU from the beginning to the end.
-    LoadedProject cpuOnly;
-    std::vector<SourceError> ignored;
-    if (loadProjectFile(files_.project, picture_, nullptr, true, cpuOnly, ignored)) shots_ = findShots(*cpuOnly.graph);
+    // A graph of its own from the running project's streams, evaluated without a GPU from
+    // the beginning to the end.
+    auto cpuOnly = std::make_unique<DemoGraph>();
+    cpuOnly->picture = picture_;
+    cpuOnly->withoutGpu = true;
+    std::string ignored;
+    if (loadProjectChecked(*cpuOnly, project_.streams.view(), nullptr, ignored)) shots_ = findShots(*cpuOnly);
 }
 
 void DirectorSession::setExecuteObserver(ExecuteObserver* observer) {

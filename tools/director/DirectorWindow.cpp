@@ -16,6 +16,7 @@
 
 #include "gl/GlFunctionTable.h"
 #include "graph/DemoGraph.h"
+#include "render/LetterboxRect.h"
 #include "render/RenderTargetOwner.h"
 #include "render/RenderTarget.h"
 #include "tools/director/DirectorSession.h"
@@ -29,10 +30,7 @@ namespace {
 
 constexpr int32_t StripHeight = 56;       // the timeline strip along the bottom
 constexpr double PollSeconds = 0.25;      // sources polled without folder notifications
-
 constexpr int32_t BeatsPerBar = 4;
-
-int32_t windowHeightFor(int32_t renderHeight) { return renderHeight + 2 * ((renderHeight + 3) / 6); }
 
 double secondsSince(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -94,6 +92,7 @@ struct DirectorWindowState {
     double fps = 0;
     bool draggingCamera = false;
     WindowCost cost;
+    std::chrono::steady_clock::time_point windowWorkBegin;
     char nodeFilter[64] = {};
 };
 
@@ -221,6 +220,7 @@ void renderPicture(DirectorWindowState& st) {
     st.timing.beginFrame();
     st.session.renderFrame(position);
     // The window's own work from here on, timed apart (ended after the panels).
+    st.windowWorkBegin = std::chrono::steady_clock::now();
     st.timing.beginWindowWork();
     gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindTexture(GL_TEXTURE_2D, st.pictureTexture);
@@ -232,18 +232,14 @@ void renderPicture(DirectorWindowState& st) {
 }
 
 void drawPicture(DirectorWindowState& st) {
-    // Letterboxed into the area above the strip, keeping the picture's shape.
-    const float areaW = static_cast<float>(st.windowWidth);
-    const float areaH = static_cast<float>(st.windowHeight - StripHeight);
-    const float aspect = float(st.picture.renderWidth) / float(st.picture.renderHeight);
-    float w = areaW, h = areaW / aspect;
-    if (h > areaH) {
-        h = areaH;
-        w = areaH * aspect;
-    }
-    const ImVec2 p0((areaW - w) / 2, (areaH - h) / 2);
+    // Letterboxed into the area above the strip, keeping the picture's shape; the panels
+    // count rows from the top.
+    const int32_t areaHeight = st.windowHeight - StripHeight;
+    const LetterboxRect r = letterboxRect(st.picture.renderWidth, st.picture.renderHeight, st.windowWidth, areaHeight);
+    const ImVec2 p0(static_cast<float>(r.x), static_cast<float>(areaHeight - r.y - r.height));
     ImGui::GetBackgroundDrawList()->AddImage(reinterpret_cast<ImTextureID>(static_cast<intptr_t>(st.pictureTexture)),
-                                             p0, ImVec2(p0.x + w, p0.y + h), ImVec2(0, 1), ImVec2(1, 0));
+                                             p0, ImVec2(p0.x + float(r.width), p0.y + float(r.height)), ImVec2(0, 1),
+                                             ImVec2(1, 0));
 }
 
 void drawTimeline(DirectorWindowState& st) {
@@ -417,7 +413,7 @@ bool openWindow(DirectorWindowState& st, const DirectorOptions& options, std::st
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
-    st.picture = {options.width, options.height, windowHeightFor(options.height)};
+    st.picture = {options.width, options.height, windowHeightWithBars(options.height)};
     // Room for the panels at small picture sizes; the graph draws into the lower left.
     st.windowWidth = std::max(options.width, 960);
     st.windowHeight = std::max(st.picture.windowHeight, 600);
@@ -552,7 +548,6 @@ int runDirectorWindow(const DirectorOptions& options) {
         steerFreeCamera(*st, seconds);
         syncSound(*st, seconds);
         renderPicture(*st);
-        const auto windowWorkBegin = std::chrono::steady_clock::now();
 
         ImGui_ImplOpenGL3_NewFrame();
         ImGui_ImplSDL2_NewFrame();
@@ -568,7 +563,7 @@ int runDirectorWindow(const DirectorOptions& options) {
         ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
         st->timing.endWindowWork();
         st->timing.endFrame();
-        st->cost.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - windowWorkBegin).count(),
+        st->cost.add(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - st->windowWorkBegin).count(),
                      st->timing, seconds * 1000.0);
         SDL_GL_SwapWindow(st->window);
     }

@@ -22,41 +22,33 @@ bool holdsDataBeyondInputs(const DemoGraph& graph, const Node& node) {
     return node.type == NodeType::Animation || graph.nodeTypes[static_cast<int32_t>(node.type)].assignText != nullptr;
 }
 
-class Matcher {
-public:
-    Matcher(const DemoGraph& old, const std::vector<std::string>& oldNames, const DemoGraph& fresh,
-            const std::vector<std::string>& freshNames)
-        : old_(old), oldNames_(oldNames), fresh_(fresh), freshNames_(freshNames) {}
+// The nodes' names in the two sources, to tell whether two links lead to the same node.
+struct NodeNames {
+    const std::vector<std::string>& old;
+    const std::vector<std::string>& fresh;
 
     // Both indices name the same node, or both are the same special source.
     bool sameSource(int32_t oldSource, int32_t freshSource) const {
         if (oldSource < 0 || freshSource < 0) return oldSource == freshSource;
-        return oldSource < static_cast<int32_t>(oldNames_.size()) &&
-               freshSource < static_cast<int32_t>(freshNames_.size()) && oldNames_[oldSource] == freshNames_[freshSource];
+        return oldSource < static_cast<int32_t>(old.size()) && freshSource < static_cast<int32_t>(fresh.size()) &&
+               old[oldSource] == fresh[freshSource];
     }
-
-    bool unchanged(const Node& was, const Node& now) const {
-        if (was.type != now.type || was.inputCount != now.inputCount || was.outputCount != now.outputCount) return false;
-        if (holdsDataBeyondInputs(fresh_, now)) return false;
-        if (!sameSource(was.loopController, now.loopController)) return false;
-        for (int32_t k = 0; k < now.inputCount; ++k) {
-            if (was.inputs[k].kind != now.inputs[k].kind) return false;
-            if (!sameSource(was.inputs[k].source, now.inputs[k].source)) return false;
-        }
-        const int32_t slots = std::max(now.inputCount, now.outputCount);
-        for (int32_t k = 0; k < slots; ++k) {
-            if (was.outputs[k].passThrough != now.outputs[k].passThrough) return false;
-            if (k < now.outputCount && was.outputs[k].kind != now.outputs[k].kind) return false;
-        }
-        return true;
-    }
-
-private:
-    const DemoGraph& old_;
-    const std::vector<std::string>& oldNames_;
-    const DemoGraph& fresh_;
-    const std::vector<std::string>& freshNames_;
 };
+
+bool unchanged(const Node& was, const Node& now, const NodeNames& names) {
+    if (was.type != now.type || was.inputCount != now.inputCount || was.outputCount != now.outputCount) return false;
+    if (!names.sameSource(was.loopController, now.loopController)) return false;
+    for (int32_t k = 0; k < now.inputCount; ++k) {
+        if (was.inputs[k].kind != now.inputs[k].kind) return false;
+        if (!names.sameSource(was.inputs[k].source, now.inputs[k].source)) return false;
+    }
+    const int32_t slots = std::max(now.inputCount, now.outputCount);
+    for (int32_t k = 0; k < slots; ++k) {
+        if (was.outputs[k].passThrough != now.outputs[k].passThrough) return false;
+        if (k < now.outputCount && was.outputs[k].kind != now.outputs[k].kind) return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -65,14 +57,14 @@ int32_t carryOverNodes(DemoGraph& old, const std::vector<std::string>& oldNames,
     fresh.FrameCounter = old.FrameCounter;
     const std::map<std::string, int32_t> oldIndex = indexByName(oldNames, old.nodeCount());
     const std::map<std::string, int32_t> freshIndex = indexByName(freshNames, fresh.nodeCount());
-    const Matcher matcher(old, oldNames, fresh, freshNames);
+    const NodeNames names{oldNames, freshNames};
     int32_t carried = 0;
     for (const auto& [name, i] : freshIndex) {
         const auto found = oldIndex.find(name);
         if (i < 0 || found == oldIndex.end() || found->second < 0) continue;
         Node* was = old.nodes[found->second];
         Node* now = fresh.nodes[i];
-        if (!was || !now || !matcher.unchanged(*was, *now)) continue;
+        if (!was || !now || holdsDataBeyondInputs(fresh, *now) || !unchanged(*was, *now, names)) continue;
         // The old node with the new project's inputs (indices and constants) and loop.
         std::copy(now->inputs, now->inputs + now->inputCount, was->inputs);
         was->loopController = now->loopController;
